@@ -148,11 +148,13 @@ void BM_OpenTable(benchmark::State& state) {
     }
     state.counters["cells"] = double(state.range(0));
 }
+// Up to the most cells a report holds (richtext::kMaxTableCells): more are refused.
 BENCHMARK(BM_OpenTable)
     ->Args({10'000, 3})
-    ->Args({100'000, 3})
+    ->Args({48'000, 3})
+    ->Args({50'000, 10})
     ->Args({10'000, 10'000})
-    ->Args({100'000, 100'000})
+    ->Args({50'000, 50'000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

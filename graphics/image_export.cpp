@@ -33,10 +33,19 @@ const char* const kFilterEntries[] = {"PNG|*.png", "JPEG|*.jpg;*.jpeg", "Windows
 // A surface beyond this many pixels a side is no sensible picture and would exhaust memory.
 constexpr int kMaxPixels = 20000;
 
-bool WriteAtomically(const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty() || bytes.isEmpty()) return false;
-    return platform::runtime::WriteFileSafely(path, bytes, platform::runtime::WriteTarget::Named)
-        .ok;
+// Why a picture was not written when it could not be made.
+constexpr const char* kNotConverted = "the picture could not be converted to that type";
+
+bool Fail(QString* reason, const QString& why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+}
+
+bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
+    if (path.isEmpty() || bytes.isEmpty()) return Fail(reason, QString::fromLatin1(kNotConverted));
+    const platform::runtime::FileWriteOutcome written =
+        platform::runtime::WriteFileSafely(path, bytes, platform::runtime::WriteTarget::Named);
+    return written.ok || Fail(reason, written.reason);
 }
 
 // FreeImage's own plug-ins for the life of one save.
@@ -75,12 +84,13 @@ FIBITMAP* ImageToFreeImage(const QImage& image) {
 }
 
 bool SaveThroughFreeImage(const QImage& image, const QString& path, FREE_IMAGE_FORMAT format,
-                          int flags) {
+                          int flags, QString* reason) {
     FreeImageSession session;
     FIBITMAP* dib = ImageToFreeImage(image);
-    if (dib == nullptr) return false;
+    if (dib == nullptr) return Fail(reason, QString::fromLatin1(kNotConverted));
     FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
     bool ok = false;
+    Fail(reason, QString::fromLatin1(kNotConverted));
     if (rgb != nullptr) {
         FIMEMORY* memory = FreeImage_OpenMemory();
         if (memory != nullptr) {
@@ -88,8 +98,8 @@ bool SaveThroughFreeImage(const QImage& image, const QString& path, FREE_IMAGE_F
             DWORD size = 0;
             if (FreeImage_SaveToMemory(format, rgb, memory, flags) &&
                 FreeImage_AcquireMemory(memory, &data, &size) && data != nullptr && size > 0)
-                ok = WriteAtomically(path,
-                                     QByteArray(reinterpret_cast<const char*>(data), int(size)));
+                ok = WriteAtomically(
+                    path, QByteArray(reinterpret_cast<const char*>(data), int(size)), reason);
             FreeImage_CloseMemory(memory);
         }
         FreeImage_Unload(rgb);
@@ -173,28 +183,30 @@ QImage RenderMetafileImage(const QByteArray& metafile, QSize pixels) {
     return image;
 }
 
-bool SaveImageAsPng(const QImage& image, const QString& path) {
-    return SaveThroughFreeImage(image, path, FIF_PNG, 0);
+bool SaveImageAsPng(const QImage& image, const QString& path, QString* reason) {
+    return SaveThroughFreeImage(image, path, FIF_PNG, 0, reason);
 }
 
-bool SaveImageAsJpeg(const QImage& image, const QString& path, int quality) {
-    return SaveThroughFreeImage(image, path, FIF_JPEG, std::clamp(quality, 10, 100));
+bool SaveImageAsJpeg(const QImage& image, const QString& path, int quality, QString* reason) {
+    return SaveThroughFreeImage(image, path, FIF_JPEG, std::clamp(quality, 10, 100), reason);
 }
 
-bool SaveImageAsBitmap(const QImage& image, const QString& path) {
-    if (image.isNull()) return false;
+bool SaveImageAsBitmap(const QImage& image, const QString& path, QString* reason) {
+    if (image.isNull()) return Fail(reason, QString::fromLatin1(kNotConverted));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return false;
-    return WriteAtomically(path, bytes);
+    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
+        return Fail(reason, QString::fromLatin1(kNotConverted));
+    return WriteAtomically(path, bytes, reason);
 }
 
-bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString& path) {
+bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString& path,
+                      QString* reason) {
     namespace mf = platform::metafile;
     const auto picture = mf::WmfPicture::fromBytes(metafile);
-    if (!picture.isValid()) return false;
-    if (picture.placeable()) return WriteAtomically(path, metafile);
+    if (!picture.isValid()) return Fail(reason, QStringLiteral("the graph's picture is damaged"));
+    if (picture.placeable()) return WriteAtomically(path, metafile, reason);
     const QRect b = picture.bounds();
     const QSize size = MetafileSizeHiMetric(metafile, hiMetric);
     // Units per inch that give the box its size in hundredths of a millimetre.
@@ -204,22 +216,27 @@ bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString&
             std::clamp(int(std::nearbyint(std::abs(b.width()) * 2540.0 / size.width())), 1, 65535);
     auto s16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
     return WriteAtomically(
-        path, mf::placeableMetafile(metafile, s16(b.left()), s16(b.top()), s16(b.x() + b.width()),
-                                    s16(b.y() + b.height()), static_cast<uint16_t>(perInch)));
+        path,
+        mf::placeableMetafile(metafile, s16(b.left()), s16(b.top()), s16(b.x() + b.width()),
+                              s16(b.y() + b.height()), static_cast<uint16_t>(perInch)),
+        reason);
 }
 
 bool WriteGraphImage(const QByteArray& metafile, QSize hiMetric, const QString& path, QSize pixels,
-                     int quality) {
+                     int quality, QString* reason) {
     const QString ending = path.right(3).toLower();
-    if (ending == QStringLiteral("wmf")) return SaveMetafileFile(metafile, hiMetric, path);
+    if (ending == QStringLiteral("wmf")) return SaveMetafileFile(metafile, hiMetric, path, reason);
     if (ending != QStringLiteral("png") && ending != QStringLiteral("jpg") &&
         ending != QStringLiteral("bmp"))
-        return false;
+        return Fail(reason, QStringLiteral("a graph is saved as .png, .jpg, .bmp or .wmf only"));
     const QImage image = RenderMetafileImage(metafile, pixels);
-    if (image.isNull()) return false;
-    if (ending == QStringLiteral("png")) return SaveImageAsPng(image, path);
-    if (ending == QStringLiteral("jpg")) return SaveImageAsJpeg(image, path, quality);
-    return SaveImageAsBitmap(image, path);
+    if (image.isNull())
+        return Fail(reason, QStringLiteral("the graph could not be drawn at %1 x %2 pixels")
+                                .arg(pixels.width())
+                                .arg(pixels.height()));
+    if (ending == QStringLiteral("png")) return SaveImageAsPng(image, path, reason);
+    if (ending == QStringLiteral("jpg")) return SaveImageAsJpeg(image, path, quality, reason);
+    return SaveImageAsBitmap(image, path, reason);
 }
 
 }  // namespace korvane::graphics

@@ -53,16 +53,19 @@ QSize MetafilePixelSize(QSize hiMetric, double dpiX, double dpiY);
 QImage RenderMetafileImage(const QByteArray& metafile, QSize pixels);
 
 // Writers. Each writes through a temporary file that replaces the target only once it is
-// complete, so a failed save leaves any earlier file untouched. False on failure.
-bool SaveImageAsPng(const QImage& image, const QString& path);
-bool SaveImageAsJpeg(const QImage& image, const QString& path, int quality);  // 10 to 100
-bool SaveImageAsBitmap(const QImage& image, const QString& path);
+// complete, so a failed save leaves any earlier file untouched. False on failure, with why in
+// `reason` when given (the system's reason, or that the picture could not be converted).
+bool SaveImageAsPng(const QImage& image, const QString& path, QString* reason = nullptr);
+bool SaveImageAsJpeg(const QImage& image, const QString& path, int quality,  // 10 to 100
+                     QString* reason = nullptr);
+bool SaveImageAsBitmap(const QImage& image, const QString& path, QString* reason = nullptr);
 // The metafile as it stands, with a placeable header so that other programs know its size.
-bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString& path);
+bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString& path,
+                      QString* reason = nullptr);
 
 // Writes the picture by the path's last three characters (letter case ignored): "png",
 // "jpg", "bmp" at the pixel size, "wmf" unchanged. False for any other ending or failure.
 bool WriteGraphImage(const QByteArray& metafile, QSize hiMetric, const QString& path, QSize pixels,
-                     int quality);
+                     int quality, QString* reason = nullptr);
 
 }  // namespace korvane::graphics

@@ -220,9 +220,17 @@ bool ImageExportWindow::ExportClicked() {
     dlg::CurrentFilePath() = path;
     req.FilePattern = ForceImageExtension(req.FilePattern, row.extension);
 
-    // A failed conversion or save writes nothing and is not reported.
-    WriteGraphImage(metafile_, hiMetric_, path, QSize(Pixels(iWidth), Pixels(iHeight)),
-                    comp->value());
+    // A failed conversion or save writes nothing and says why; the window stays for another
+    // name or size.
+    QString reason;
+    if (!WriteGraphImage(metafile_, hiMetric_, path, QSize(Pixels(iWidth), Pixels(iHeight)),
+                         comp->value(), &reason)) {
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + reason,
+            dlg::kStyleOkExclamation, QStringLiteral("Save Graphic As"), std::nullopt,
+            kExportHelpContext, this);
+        return false;
+    }
     hide();
     setResult(QDialog::Accepted);
     if (isModal()) done(QDialog::Accepted);

@@ -21,9 +21,9 @@
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
-#include "platform/metafile/windows1252.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
+#include "platform/richtext/rtf_writer.h"
 #include "platform/runtime/safe_file_write.h"
 #include "report/report_defaults.h"
 #include "report/report_output.h"
@@ -514,17 +514,13 @@ void ReportForm::ExportText() {
     const QString path = dlg::CurrentFilePath();
     RichTextEditor* editor = activeEditor(this);
     const bool rtf = path.endsWith(QStringLiteral("rtf"), Qt::CaseInsensitive);
-    QString text = rtf ? editor->RTFString() : editor->TextString();
+    // A text file holds a line for each paragraph and table row, the cells separated by tabs,
+    // in UTF-8, the encoding of the system's locales (RTF is 7-bit text already).
+    QString text = rtf ? editor->RTFString()
+                       : platform::richtext::writePlainText(*editor->RTFObj()->document());
     reporteditor::StripHelpMarkers(text);
-    if (!rtf) {
-        // The control ends its paragraphs with a bare CR; a text file here ends lines with LF.
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        text.replace(QChar(0x2029), u'\n');
-        text.replace(QChar(0x2028), u'\n');
-    }
     const platform::runtime::FileWriteOutcome written = platform::runtime::WriteFileSafely(
-        path, platform::metafile::toWindows1252(text), platform::runtime::WriteTarget::Named);
+        path, text.toUtf8(), platform::runtime::WriteTarget::Named);
     if (!written.ok)
         dlg::ShowCenteredMessage(
             QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + written.reason,

@@ -22,8 +22,10 @@
 #include "platform/dialogs/page_room.h"
 #include "platform/richtext/picture_object.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/safe_file_write.h"
 #include "reporteditor/help_markers.h"
 #include "reporteditor/paragraph_indents.h"
 
@@ -159,6 +161,22 @@ void AddFrame(const QTextFrame* frame, const QAbstractTextDocumentLayout& layout
 // A little less than a device pixel: spans that only touch do not overlap.
 constexpr qreal kTouch = 0.5;
 
+// Where the paragraphs and tables of the document's body that start a page begin, in order.
+std::vector<qreal> ForcedBreaks(const QTextDocument& doc,
+                                const QAbstractTextDocumentLayout& layout) {
+    std::vector<qreal> tops;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            if (frame->format().boolProperty(platform::richtext::prop::kPageBreakBefore))
+                tops.push_back(layout.frameBoundingRect(frame).top());
+        } else if (it.currentBlock().blockFormat().boolProperty(
+                       platform::richtext::prop::kPageBreakBefore)) {
+            tops.push_back(layout.blockBoundingRect(it.currentBlock()).top());
+        }
+    }
+    return tops;
+}
+
 class OverrideCursor {
 public:
     OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -183,10 +201,19 @@ std::vector<PageBreak> PageBreaks(const QTextDocument& doc, qreal pageHeight) {
         else
             whole.push_back(s);
     }
+    const std::vector<qreal> forced = ForcedBreaks(doc, *layout);
     qreal top = 0;
-    size_t next = 0;
+    size_t next = 0, nextForced = 0;
     for (;;) {
+        while (nextForced < forced.size() && forced[nextForced] <= top + kTouch) ++nextForced;
         const qreal limit = top + pageHeight;
+        if (nextForced < forced.size() && forced[nextForced] <= limit + kTouch) {
+            // A page break of the text's own, before the page is full.
+            top = std::max(forced[nextForced], top + kTouch);
+            while (next < whole.size() && whole[next].top < top - kTouch) ++next;
+            breaks.push_back(PageBreak{top, false, false});
+            continue;
+        }
         while (next < whole.size() && whole[next].bottom <= limit + kTouch) ++next;
         if (next == whole.size()) break;
         const Span& s = whole[next];
@@ -274,8 +301,23 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
     const qreal toPictureY = reference.logicalDpiY() / static_cast<qreal>(printer->logicalDpiY());
 
     QString failure;
+    // A document printed to a file is made in the private folder and written to its name as
+    // every save of the user's files is: whole or not at all, never through a link another user
+    // planted, and a failure says so naming the file.
+    const QString target = previewOnly || printer->outputFormat() != QPrinter::PdfFormat
+                               ? QString()
+                               : printer->outputFileName();
+    QString spool;
+    if (!target.isEmpty()) {
+        const QString folder = platform::runtime::PrivateTempDir();
+        if (folder.isEmpty())
+            failure = QStringLiteral("Cannot write %1: there is no private folder to print in")
+                          .arg(target);
+        spool = folder + QStringLiteral("~qepprint.pdf");
+        printer->setOutputFileName(spool);
+    }
     QPainter out;
-    if (!previewOnly && !out.begin(printer))
+    if (!previewOnly && failure.isEmpty() && !out.begin(printer))
         failure = QStringLiteral("The printer could not start the document");
 
     int32_t page = 0;
@@ -331,6 +373,21 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
             failure = QStringLiteral("The printer could not start a new page");
     }
     if (out.isActive()) out.end();
+    if (!target.isEmpty()) {
+        printer->setOutputFileName(target);
+        QFile printed(spool);
+        if (failure.isEmpty()) {
+            const platform::runtime::FileWriteOutcome written =
+                printed.open(QIODevice::ReadOnly)
+                    ? platform::runtime::WriteFileSafely(target, printed.readAll(),
+                                                         platform::runtime::WriteTarget::Named)
+                    : platform::runtime::FileWriteOutcome{false, 0, printed.errorString()};
+            if (!written.ok)
+                failure = QStringLiteral("Cannot write %1: %2").arg(target, written.reason);
+        }
+        printed.close();
+        QFile::remove(spool);
+    }
     if (!failure.isEmpty()) dlg::ShowCenteredMessage(failure, dlg::kOkOnly);
     return page;
 }

@@ -77,7 +77,8 @@ struct PageBreak {
 
 // The pages of doc, laid out as pages of pageHeight, the first beginning at 0: each page ends
 // before the first line or table row that would not end on it, so that none is cut or printed
-// twice; only one taller than a page is cut, where the page ends.
+// twice; only one taller than a page is cut, where the page ends. A paragraph or table of the
+// body that starts a page (prop::kPageBreakBefore) starts one.
 KORVANE_ED_EXPORT std::vector<PageBreak> PageBreaks(const QTextDocument& doc, double pageHeight);
 
 // Lays out a copy of the document (of the selection's rich text when rangeStart or rangeEnd

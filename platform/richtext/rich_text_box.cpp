@@ -792,8 +792,22 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     const int from = textCursor().position();
+    const int block = textCursor().blockNumber();
     QTextEdit::keyPressEvent(e);
+    if (code == 13 && textCursor().blockNumber() == block + 1) keepPageBreakOnce();
     stepOverHiddenText(from);
+}
+
+void RichTextBox::keepPageBreakOnce() {
+    // A paragraph split takes its format into both halves: a page break stays before the first.
+    QTextCursor c = textCursor();
+    if (!c.block().previous().blockFormat().boolProperty(prop::kPageBreakBefore)) return;
+    QTextBlockFormat format = c.blockFormat();
+    if (!format.boolProperty(prop::kPageBreakBefore)) return;
+    format.clearProperty(prop::kPageBreakBefore);
+    c.joinPreviousEditBlock();
+    c.setBlockFormat(format);
+    c.endEditBlock();
 }
 
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {

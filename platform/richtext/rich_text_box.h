@@ -136,6 +136,8 @@ private:
     // Backspace, Delete and typed text beside hidden text, done here; false when QTextEdit is
     // to handle the key.
     bool editAroundHiddenText(QKeyEvent* e);
+    // After Enter: the paragraph split off a page-starting one does not start a page too.
+    void keepPageBreakOnce();
     // The format of the visible text beside the hidden run at pos.
     QTextCharFormat visibleFormatNear(int32_t pos) const;
     template <typename T, typename F>

@@ -25,6 +25,10 @@ namespace prop {
 inline constexpr int kHidden = QTextFormat::UserProperty + 1;       // bool: \v
 inline constexpr int kHiddenColor = QTextFormat::UserProperty + 2;  // QColor shown when not hidden
 inline constexpr int kOffset = QTextFormat::UserProperty + 3;  // int: \up (+) \dn (-), half-points
+// bool, of a block or table: it starts a page when printed (\page, \pagebb). Not Qt's own page
+// break policy, which the layout would act on in a view or in the one long page printing lays
+// a document out in.
+inline constexpr int kPageBreakBefore = QTextFormat::UserProperty + 4;
 inline constexpr int kPicture = QTextFormat::UserProperty + 10;  // QVariant(RtfPicture)
 }  // namespace prop
 

@@ -58,6 +58,7 @@ struct ParState {
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     bool intbl = false;
     bool bullet = false;
+    bool pagebb = false;
     friend bool operator==(const ParState&, const ParState&) = default;
 };
 
@@ -333,6 +334,10 @@ public:
     bool refused() const { return refused_; }
     // Whether reading was given up on the program's interruption check.
     bool interrupted() const { return interrupted_; }
+    // Whether reading stopped because the tables would pass kMaxTableCells.
+    bool tooManyCells() const { return tooManyCells_; }
+    // The table cells the document holds beside what is read.
+    void setCellsHeld(qsizetype cells) { cellsHeld_ = cells; }
     // Whether the input ended inside groups it never closed: the rest of the file is missing.
     bool endedEarly() const { return endedEarly_; }
     // Whether groups were nested deeper than the reader keeps states for.
@@ -378,6 +383,7 @@ private:
                 }
             }
             const char c = in_[pos_];
+            if (c != '\\' && c != '\r' && c != '\n') starPending_ = false;
             if (c == '{') {
                 ++pos_;
                 flushText();
@@ -503,6 +509,7 @@ private:
         if (!probing_) cur_.insertText(pending_, runFormat(ch));
         pending_.clear();
         paragraphHasContent_ = true;
+        sectionPending_ = false;
         lastParagraphApplied_ = false;
     }
 
@@ -588,13 +595,16 @@ private:
         }
         if (!p.tabs.empty())
             b.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+        // A page break in a table belongs to the table, which only its first row can start.
+        if (p.pagebb && !p.intbl) b.setProperty(prop::kPageBreakBefore, true);
         return b;
     }
 
     void applyParagraph() {
         if (probing_) return;
         const ParState& p = top().par;
-        const QTextBlockFormat& format = paragraphFormat(p);
+        QTextBlockFormat format = paragraphFormat(p);
+        if (pageBreakBefore_ && !tableOpen_) format.setProperty(prop::kPageBreakBefore, true);
         if (!(cur_.blockFormat() == format)) cur_.setBlockFormat(format);
         if (p.bullet) {
             if (lastList_ && lastListBlock_ == cur_.block().previous().blockNumber() &&
@@ -619,8 +629,46 @@ private:
         bound_.endParagraph(top().par, top().ch.fs, tableOpen_);
         if (checkHeight()) return;
         applyParagraph();
-        if (!probing_) cur_.insertBlock();
+        if (!probing_) {
+            cur_.insertBlock();
+            // The new paragraph takes the format of the one ended, but not its page break.
+            if (cur_.blockFormat().hasProperty(prop::kPageBreakBefore)) {
+                QTextBlockFormat format = cur_.blockFormat();
+                format.clearProperty(prop::kPageBreakBefore);
+                cur_.setBlockFormat(format);
+            }
+        }
         paragraphHasContent_ = false;
+        pageBreakBefore_ = sectionPending_ = false;
+    }
+
+    // \page ends the paragraph read, and the next starts a page; an empty paragraph (after a
+    // \par) is not ended but starts the page itself, as word processors read it. In a table
+    // it only ends the paragraph.
+    void pageBreak() {
+        flushText();
+        if (refused_) return;
+        if (top().par.intbl) {
+            paragraphBreak();
+            return;
+        }
+        if (paragraphHasContent_ || pageBreakBefore_) paragraphBreak();
+        if (!refused_) pageBreakBefore_ = true;
+    }
+
+    // \sect ends the section's last paragraph, as \page does, and the next starts a page as
+    // the next section's properties say.
+    void sectionBreak() {
+        flushText();
+        if (refused_) return;
+        if (top().par.intbl) {
+            paragraphBreak();
+            return;
+        }
+        if (paragraphHasContent_ || pageBreakBefore_ || sectionPending_) paragraphBreak();
+        if (refused_) return;
+        sectionPending_ = true;
+        pageBreakBefore_ = sectionBreaksPage_;
     }
 
     // Stops reading once the text could pass the height Qt can lay out.
@@ -699,6 +747,7 @@ private:
             if (probe.refused_) {
                 refused_ = true;
                 interrupted_ = probe.interrupted_;
+                tooManyCells_ = probe.tooManyCells_;
                 pending_.clear();
                 return;
             }
@@ -715,6 +764,8 @@ private:
         // out the same without.
         tf.setBorderCollapse(tableBorders_);
         tf.setColumnWidthConstraints(widths_);
+        if (pageBreakBefore_ || top().par.pagebb) tf.setProperty(prop::kPageBreakBefore, true);
+        pageBreakBefore_ = false;
         // The paragraph mark before a table ends the paragraph that the table follows; a table
         // always has a paragraph in front of it, so no empty one is left between.
         if (cur_.block().length() == 1 && cur_.block().previous().isValid() &&
@@ -795,6 +846,12 @@ private:
         if (refused_) return;
         top().par.intbl = true;  // a cell mark is table content even without \intbl
         enterContent();
+        // The table holds every row as wide as its widest: its cells so far.
+        if (cellsHeld_ + qsizetype{row_ + 1} * std::max(columns_, col_ + 1) > kMaxTableCells) {
+            tooManyCells_ = refused_ = true;
+            pending_.clear();
+            return;
+        }
         bound_.endParagraph(top().par, top().ch.fs, true);
         bound_.endCell();
         if (checkHeight()) return;
@@ -831,6 +888,7 @@ private:
             return;
         }
         trimTable();
+        cellsHeld_ += qsizetype{table_->rows()} * table_->columns();
         cur_.setPosition(table_->lastPosition() + 1);
         table_ = nullptr;
         bound_.endTable();
@@ -878,7 +936,8 @@ private:
         if (stack_.size() == 2 && top().dest == Dest::Text) {
             // A last paragraph without \par takes the format in force where the document closes.
             flushText();
-            if (paragraphHasContent_) {
+            // An empty one too after a \page: it is a page of its own.
+            if (paragraphHasContent_ || (pageBreakBefore_ && !tableOpen_)) {
                 applyParagraph();
                 lastParagraphApplied_ = true;
             }
@@ -960,6 +1019,10 @@ private:
     }
 
     void controlSymbol(char c) {
+        // \* marks only a control word right after it: before anything else it marks nothing
+        // and the group is read as text, as word processors read it. Left standing, it would
+        // make the next word met a skipped destination, a \par the rest of the document.
+        if (c != '*') starPending_ = false;
         switch (c) {
             case '\\':
             case '{':
@@ -1162,8 +1225,24 @@ private:
             return;
         }
         // paragraphs and special characters
-        if (w == "par" || w == "page" || w == "sect") {
+        if (w == "par") {
             paragraphBreak();
+            return;
+        }
+        if (w == "page") {
+            pageBreak();
+            return;
+        }
+        // Sections: a section starts a page unless its properties say \sbknone; they follow
+        // the \sect, and what a section does not set it takes from the one before, but \sectd.
+        if (w == "sect") {
+            sectionBreak();
+            return;
+        }
+        if (w == "sectd" || w == "sbkpage" || w == "sbkcol" || w == "sbkeven" || w == "sbkodd" ||
+            w == "sbknone") {
+            sectionBreaksPage_ = w != "sbknone";
+            if (sectionPending_) pageBreakBefore_ = sectionBreaksPage_;
             return;
         }
         if (w == "line") {
@@ -1354,6 +1433,10 @@ private:
             p.slmult = on;
             return;
         }
+        if (w == "pagebb") {
+            p.pagebb = on;
+            return;
+        }
         if (w == "tqr") {
             p.nextTabType = QTextOption::RightTab;
             return;
@@ -1393,6 +1476,8 @@ private:
     HeightBound bound_;
     bool refused_ = false;
     bool interrupted_ = false;
+    bool tooManyCells_ = false;
+    qsizetype cellsHeld_ = 0;  // in the document and in the tables read before this one
     qsizetype pos_ = 0;
     int startPosition_ = 0;
     std::vector<Group> stack_;
@@ -1410,6 +1495,11 @@ private:
     int codepage_ = 1252;
     bool paragraphHasContent_ = false;
     bool lastParagraphApplied_ = false;
+    bool pageBreakBefore_ = false;  // the paragraph being read starts a page
+    // Whether a section starts a page, and whether the section just begun has had no content
+    // yet, so that its properties still say how it starts.
+    bool sectionBreaksPage_ = true;
+    bool sectionPending_ = false;
 
     std::map<int, FontEntry> fonts_;
     int deff_ = 0;
@@ -1542,6 +1632,17 @@ ParState paragraphOf(const QTextBlockFormat& b, const QTextBlock& block) {
     return p;
 }
 
+// The cells of the tables in a frame, nested ones included.
+qsizetype tableCells(const QTextFrame& frame) {
+    qsizetype cells = 0;
+    for (const QTextFrame* child : frame.childFrames()) {
+        if (const auto* table = qobject_cast<const QTextTable*>(child))
+            cells += qsizetype{table->rows()} * table->columns();
+        cells += tableCells(*child);
+    }
+    return cells;
+}
+
 }  // namespace
 
 bool FormattingWouldPassLayout(const QTextCursor& selection, const FormatChange& change,
@@ -1613,7 +1714,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     QTextDocumentFragment selection;
     if (!document.isUndoRedoEnabled() && cursor.hasSelection()) selection = cursor.selection();
 
-    bool refused = false, interrupted = false;
+    bool refused = false, interrupted = false, tooManyCells = false;
     QString damage;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
@@ -1632,9 +1733,11 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
         if (!refused) cursor.insertText(text);
     } else {
         Parser parser(cursor, rtf, bound);
+        if (!wholeDocument) parser.setCellsHeld(tableCells(*document.rootFrame()));
         parser.run();
         refused = parser.refused();
         interrupted = parser.interrupted();
+        tooManyCells = parser.tooManyCells();
         QStringList found;
         if (parser.nestedTooDeep())
             found << QString::fromLatin1(kRtfNestedTooDeepMessage).arg(kMaxRtfGroupDepth);
@@ -1667,7 +1770,10 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     }
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    return {QString::fromLatin1(interrupted ? kRtfReadStoppedMessage : kRtfTooLongMessage), {}};
+    return {QString::fromLatin1(interrupted    ? kRtfReadStoppedMessage
+                                : tooManyCells ? kRtfTooManyCellsMessage
+                                               : kRtfTooLongMessage),
+            {}};
 }
 
 void SetReadInterruption(std::function<bool()> check) { ReadInterruption() = std::move(check); }

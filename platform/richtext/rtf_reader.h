@@ -47,6 +47,15 @@ inline constexpr const char* kFormatTooLongMessage =
     "This change would make the document too long to show: its pages would pass the height the "
     "report can lay out.";
 
+// The most table cells a document holds: the toolkit lays a document out in one step that
+// nothing can interrupt, taking time that grows with its cells, and a document of more would
+// keep the window from answering, and the program from ending, for many seconds.
+inline constexpr qsizetype kMaxTableCells = 50'000;
+// The reason a document is refused whose tables would pass kMaxTableCells.
+inline constexpr const char* kRtfTooManyCellsMessage =
+    "This document is too large to show: its tables hold more than 50,000 cells, more than the "
+    "report can lay out in a few seconds.";
+
 // The reason a read is given up when the program is asked to end while it reads.
 inline constexpr const char* kRtfReadStoppedMessage =
     "The document was not read: the program is closing.";
@@ -60,8 +69,10 @@ void SetReadInterruption(std::function<bool()> check);
 // Inserts RTF at the cursor, replacing its selection, and leaves the cursor after it. Reading
 // is lenient: unknown control words are skipped, missing closing braces are supplied, stray
 // ones ignored. Input that does not start with '{' is inserted as plain text.
-// A document whose laid-out height could pass what Qt can position is refused: nothing of it
-// is inserted, the selection stays in place and the result says why. `textWidth` is the fixed
+// A document whose laid-out height could pass what Qt can position, or whose tables with those
+// the document holds would pass kMaxTableCells, is refused: nothing of it is inserted, the
+// selection stays in place and the result says why; a table is refused as it is measured,
+// before any of it is made. `textWidth` is the fixed
 // width the document is laid out at, in its paint device's pixels (printing); 0 stands for a
 // view whose width may change. The cursor must not be inside an edit block of the caller's.
 RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textWidth = 0);

@@ -93,7 +93,15 @@ private:
                 continue;
             }
             const QTextBlock block = it.currentBlock();
-            if (!blockInRange(block)) continue;
+            if (!blockInRange(block)) {
+                // The document's last paragraph mark is never written, so an empty last
+                // paragraph is read back from the mark before it, whose format it takes: one
+                // that starts a page says so with a \page of its own.
+                if (block.position() == to_ && from_ < to_ && !block.next().isValid() &&
+                    block.blockFormat().boolProperty(prop::kPageBreakBefore))
+                    word("page");
+                continue;
+            }
             writeBlock(block, false);
             // The paragraph mark, when the range holds it; the document's last one never counts.
             const int separator = block.position() + block.length() - 1;
@@ -141,18 +149,23 @@ private:
             }
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
+                // A table that starts a page says so in its first paragraph, as word
+                // processors write it.
+                const bool startsPage = r == 0 && c == 0 && tf.boolProperty(prop::kPageBreakBefore);
                 bool first = true;
                 if (cell.row() == r && cell.column() == c) {
                     for (auto it = cell.begin(); !it.atEnd(); ++it) {
                         if (it.currentFrame()) continue;
                         if (!first) word("par");
-                        writeBlock(it.currentBlock(), true);
+                        writeBlock(it.currentBlock(), true, startsPage && first);
                         first = false;
                     }
                 }
                 if (first) {
                     forcePard_ = true;
-                    paragraphFormat(QTextBlockFormat(), true, false);
+                    QTextBlockFormat plain;
+                    if (startsPage) plain.setProperty(prop::kPageBreakBefore, true);
+                    paragraphFormat(plain, true, false);
                 }
                 word("cell");
             }
@@ -172,6 +185,7 @@ private:
         lastBullet_ = bullet;
         raw("\r\n");
         word("pard");
+        if (bf.boolProperty(prop::kPageBreakBefore)) word("pagebb");
         if (inTable) word("intbl");
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignRight)
@@ -212,10 +226,14 @@ private:
         }
     }
 
-    void writeBlock(const QTextBlock& block, bool inTable) {
+    void writeBlock(const QTextBlock& block, bool inTable, bool startsPage = false) {
         const QTextList* list = block.textList();
         const bool bullet = list != nullptr;
-        paragraphFormat(block.blockFormat(), inTable, bullet);
+        QTextBlockFormat format = block.blockFormat();
+        // Only a table's first paragraph can start a page, for the table.
+        if (inTable) format.clearProperty(prop::kPageBreakBefore);
+        if (startsPage) format.setProperty(prop::kPageBreakBefore, true);
+        paragraphFormat(format, inTable, bullet);
         if (bullet) {
             const int sym = fontNumber(QStringLiteral("Symbol"));
             raw("{\\pntext\\f" + QByteArray::number(sym) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" +
@@ -451,7 +469,70 @@ private:
     bool lastBullet_ = false;
 };
 
+// The text of a block with what breaks its lines written as `lineBreak`, pictures left out.
+QString blockText(const QTextBlock& block, QChar lineBreak) {
+    QString text = block.text();
+    text.removeIf([](QChar c) { return c == QChar::ObjectReplacementCharacter; });
+    text.replace(QChar::LineSeparator, lineBreak);
+    return text;
+}
+
+// The text of a table cell, or of a frame inside one, on one line.
+void appendCellText(QTextFrame::iterator it, QString& out) {
+    for (; !it.atEnd(); ++it) {
+        const QString text = it.currentFrame() ? QString() : blockText(it.currentBlock(), u' ');
+        if (QTextFrame* inner = it.currentFrame()) {
+            if (auto* table = qobject_cast<QTextTable*>(inner)) {
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCell cell = table->cellAt(r, c);
+                        if (cell.row() == r && cell.column() == c)
+                            appendCellText(cell.begin(), out);
+                    }
+            } else {
+                appendCellText(inner->begin(), out);
+            }
+            continue;
+        }
+        if (text.isEmpty()) continue;
+        if (!out.isEmpty() && !out.endsWith(u' ')) out += u' ';
+        out += text;
+    }
+}
+
+void appendPlainLines(const QTextFrame* frame, QStringList& lines) {
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        QTextFrame* child = it.currentFrame();
+        if (child == nullptr) {
+            lines << blockText(it.currentBlock(), u'\n');
+            continue;
+        }
+        auto* table = qobject_cast<QTextTable*>(child);
+        if (table == nullptr) {
+            appendPlainLines(child, lines);
+            continue;
+        }
+        for (int r = 0; r < table->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                QString text;
+                // A merged cell's text goes in its first row and column; the others are empty.
+                if (cell.row() == r && cell.column() == c) appendCellText(cell.begin(), text);
+                cells << text;
+            }
+            lines << cells.join(u'\t');
+        }
+    }
+}
+
 }  // namespace
+
+QString writePlainText(const QTextDocument& document) {
+    QStringList lines;
+    appendPlainLines(document.rootFrame(), lines);
+    return lines.join(u'\n');
+}
 
 QByteArray writeRtf(const QTextDocument& document, int from, int to, const RtfPage* page) {
     const int end = document.characterCount() - 1;

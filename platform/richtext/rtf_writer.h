@@ -4,6 +4,7 @@
 #define KORVANE_PLATFORM_RICHTEXT_RTF_WRITER_H
 
 #include <QByteArray>
+#include <QString>
 
 class QTextDocument;
 
@@ -22,6 +23,11 @@ struct RtfPage {
 // text at the width it has here.
 QByteArray writeRtf(const QTextDocument& document, int from = 0, int to = -1,
                     const RtfPage* page = nullptr);
+
+// The document's text as a text file holds it: a line for each paragraph and each table row,
+// the row's cells separated by tabs (a cell's own paragraphs and line breaks by spaces), line
+// breaks as line ends, lines separated by LF. Hidden text is kept; pictures are left out.
+QString writePlainText(const QTextDocument& document);
 
 }  // namespace korvane::platform::richtext
 

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -102,38 +104,90 @@ FileWriteOutcome WriteDerived(const QString& path, const QByteArray& bytes, mode
     return Failure(EEXIST);
 }
 
-// The file a path leads to, or the refusal of a link on the way.
+// Whether the rule of the kernel's protected_symlinks forbids following the link `link` (its
+// lstat) in the folder `folder`: the folder is sticky and open to everyone, and the link
+// belongs neither to the user nor to the folder's owner.
+bool ForbiddenLink(const struct stat& link, const QString& folder) {
+    struct stat dir = {};
+    return ::stat(QFile::encodeName(folder).constData(), &dir) == 0 &&
+           (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0 &&
+           link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
+}
+
+QString Joined(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// The path with every link on the way to it resolved, as the kernel resolves it, or the refusal
+// of a link the rule forbids: each link met is checked, those of the folders as well as one at
+// the file's own name, whatever the system's setting (which, off, lets the kernel follow a
+// folder link that another user planted in a sticky folder). Names past a missing folder are
+// kept as they are, for the write to fail on.
 bool Resolve(const QString& path, QString& file, QString& refusal) {
-    QString at = path;
-    for (int depth = 0; depth < 40; ++depth) {
+    const QString absolute = path.startsWith(u'/') ? path : Joined(QDir::currentPath(), path);
+    QStringList pending = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString done = QStringLiteral("/");  // resolved so far: no link in it
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String(".")) continue;
+        if (name == QLatin1String("..")) {
+            done = Folder(done);
+            continue;
+        }
+        const QString at = Joined(done, name);
         const QByteArray native = QFile::encodeName(at);
         struct stat link = {};
         if (::lstat(native.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            file = at;
-            return true;
+            done = at;
+            continue;
         }
-        const QString folder = Folder(at);
-        struct stat dir = {};
-        if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 &&
-            (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0 &&
-            link.st_uid != ::geteuid() && link.st_uid != dir.st_uid) {
-            refusal = QStringLiteral(
-                          "%1 is a symbolic link that another user made in a folder open to "
-                          "everyone; the file it leads to is not written")
-                          .arg(at);
+        if (++links > 40) {
+            refusal = QStringLiteral("%1: %2").arg(path, SystemReason(ELOOP));
+            return false;
+        }
+        if (ForbiddenLink(link, done)) {
+            refusal = pending.isEmpty()
+                          ? QStringLiteral(
+                                "%1 is a symbolic link that another user made in a "
+                                "folder open to everyone; the file it leads to is not "
+                                "written")
+                                .arg(at)
+                          : QStringLiteral(
+                                "%1 is a symbolic link that another user made in a "
+                                "folder open to everyone; %2 is not written through it")
+                                .arg(at, path);
             return false;
         }
         char target[4096];
         const ssize_t n = ::readlink(native.constData(), target, sizeof target - 1);
-        if (n < 0) {
-            file = at;
-            return true;
+        if (n <= 0) {
+            done = at;
+            continue;
         }
         const QString next = QFile::decodeName(QByteArray(target, int(n)));
-        at = next.startsWith(u'/') ? next : folder + u'/' + next;
+        if (next.startsWith(u'/')) done = QStringLiteral("/");
+        pending = next.split(u'/', Qt::SkipEmptyParts) + pending;
     }
-    refusal = QStringLiteral("%1: %2").arg(path, SystemReason(ELOOP));
-    return false;
+    file = done;
+    return true;
+}
+
+// The path with its folder resolved by Resolve and its own name kept: a link at the name is
+// the write's to replace or refuse.
+bool ResolveFolder(const QString& path, QString& file, QString& refusal) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        file = path;  // no file's name: the write fails on it
+        return true;
+    }
+    QString folder;
+    if (!Resolve(slash < 0 ? QStringLiteral(".") : path.left(std::max<qsizetype>(slash, 1)), folder,
+                 refusal))
+        return false;
+    file = Joined(folder, name);
+    return true;
 }
 
 FileWriteOutcome WriteNamed(const QString& path, const QByteArray& bytes) {
@@ -189,13 +243,18 @@ QString SymlinkWriteRefusal(const QString& path) {
 
 FileWriteOutcome WriteFileSafely(const QString& path, const QByteArray& bytes, WriteTarget target) {
     if (path.isEmpty()) return Failure(ENOENT);
+    if (target == WriteTarget::Named) return WriteNamed(path, bytes);
+    // A derived or new file is made in the folder the path names, reached by no link that the
+    // rule forbids.
+    QString file, refusal;
+    if (!ResolveFolder(path, file, refusal)) return Failure(EACCES, refusal);
     switch (target) {
-        case WriteTarget::Named:
-            return WriteNamed(path, bytes);
         case WriteTarget::Derived:
-            return WriteDerived(path, bytes, 0666);
+            return WriteDerived(file, bytes, 0666);
         case WriteTarget::New:
-            return WriteNew(path, bytes, 0600);
+            return WriteNew(file, bytes, 0600);
+        case WriteTarget::Named:
+            break;
     }
     return Failure(EINVAL);
 }
@@ -206,7 +265,9 @@ FileWriteOutcome WriteDerivedFrom(const QString& path, const QByteArray& bytes,
     struct stat s = {};
     const mode_t mode =
         ::stat(QFile::encodeName(source).constData(), &s) == 0 ? (s.st_mode & 0666) : mode_t(0666);
-    return WriteDerived(path, bytes, mode);
+    QString file, refusal;
+    if (!ResolveFolder(path, file, refusal)) return Failure(EACCES, refusal);
+    return WriteDerived(file, bytes, mode);
 }
 
 }  // namespace korvane::platform::runtime

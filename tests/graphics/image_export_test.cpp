@@ -7,6 +7,8 @@
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -328,4 +330,36 @@ TEST_F(ImageExportWindowTest, AFileTheForcedExtensionNamesIsReplacedOnlyWhenConf
 }
 
 }  // namespace
+// Every save that fails or is refused says so, naming the file, and the window stays for
+// another name: a folder that is not there, and a link another user planted in a folder open
+// to everyone (the link's file is not written).
+TEST_F(ImageExportWindowTest, AFailedOrRefusedSaveSaysSoNamingTheFile) {
+    ImageExportWindow w(SampleMetafile(), hiMetric);
+    w.Activate();
+    const QString missing = dir.filePath(QStringLiteral("none/graph.png"));
+    files->QueueChoice(missing);
+    EXPECT_FALSE(w.ExportClicked());
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, QStringLiteral("Cannot write ") + missing +
+                                               QStringLiteral(": No such file or directory"));
+    EXPECT_EQ(messages->Shown()[0].caption, "Save Graphic As");
+    EXPECT_NE(w.result(), QDialog::Accepted);
+
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString target = dir.filePath(QStringLiteral("private.png"));
+    WriteText(target, "the user's own file");
+    const QString link = shared.filePath(QStringLiteral("graph.png"));
+    ASSERT_TRUE(QFile::link(target, link));
+    if (::lchown(QFile::encodeName(link).constData(), 54321, gid_t(-1)) != 0)
+        GTEST_SKIP() << "a link of another user needs root";
+    files->QueueChoice(link);
+    EXPECT_FALSE(w.ExportClicked());
+    ASSERT_EQ(messages->Shown().size(), 2u);
+    EXPECT_TRUE(messages->Shown()[1].prompt.startsWith(QStringLiteral("Cannot write ") + link))
+        << messages->Shown()[1].prompt.toStdString();
+    EXPECT_TRUE(messages->Shown()[1].prompt.contains(QStringLiteral("symbolic link")));
+    EXPECT_EQ(ReadAll(target), "the user's own file");
+}
+
 }  // namespace korvane::graphics

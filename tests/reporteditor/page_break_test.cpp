@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -230,6 +231,74 @@ TEST_F(PageBreakTest, AGraphThatDoesNotFitStartsTheNextPage) {
         }
     }
     EXPECT_EQ(graphs, 2 * kGraphs);  // printed and previewed
+}
+
+// Sections that end in a page break, each starting a page of its own: 300 sections, the 150th
+// of 90 lines (two pages, here and in LibreOffice's default page of a file without one), every
+// third opening with a table. Printed, previewed, saved and opened again, and the saved file
+// opened by LibreOffice Writer: 301 pages (LibreOffice 7.4 prints the same report so, soffice
+// --convert-to pdf and pdfinfo), each section's heading on its own page.
+TEST_F(PageBreakTest, SectionsEndingInAPageBreakEachStartAPage) {
+    if (!missing_.empty()) GTEST_SKIP() << missing_;
+    const std::string office = korvane::testing::MissingOfficePrograms(
+        {QStringLiteral("soffice"), QStringLiteral("pdfinfo")});
+    if (!office.empty()) GTEST_SKIP() << office;
+    constexpr int kSections = 300, kLong = 150, kPages = kSections + 1;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs20 ";
+    for (int s = 0; s < kSections; ++s) {
+        const QByteArray heading = "Section" + QByteArray::number(s);
+        if (s % 3 == 1)
+            rtf += "\\trowd\\cellx3000\\cellx6000\\pard\\intbl " + heading +
+                   "\\cell n\\cell\\row\\pard ";
+        else
+            rtf += "\\b " + heading + "\\b0\\par ";
+        for (int i = 0; i < (s == kLong ? 90 : 4); ++i) rtf += "mean = 1.5\\par ";
+        rtf += s + 1 < kSections ? "end\\page " : "end\\par ";
+    }
+    rtf += "}";
+    // The page each section's heading is printed on.
+    auto expectHeadingsOnTheirPages = [&](const QString& file) {
+        std::map<QString, int> pageOf;
+        for (const PdfWord& w : pdfWords(file))
+            if (w.text.startsWith(QLatin1String("Section"))) pageOf[w.text] = w.page;
+        QStringList wrong;
+        for (int s = 0; s < kSections; ++s) {
+            const QString heading = QStringLiteral("Section%1").arg(s);
+            const int page = s + 1 + (s > kLong ? 1 : 0);
+            if (pageOf[heading] != page)
+                wrong << QStringLiteral("%1 on page %2").arg(heading).arg(pageOf[heading]);
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 20).join(u' ').toStdString();
+    };
+    auto pdfinfoPages = [](const QString& file) {
+        static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+        return pages.match(runTool(QStringLiteral("pdfinfo"), {file})).captured(1).toInt();
+    };
+
+    ASSERT_TRUE(box->setTextRtf(rtf).ok());
+    EXPECT_EQ(render(false), kPages);
+    EXPECT_EQ(pdfinfoPages(pdf), kPages);
+    expectHeadingsOnTheirPages(pdf);
+    EXPECT_EQ(render(true), kPages);
+    DeletePageFiles(kPages);
+
+    QString saved = dir.filePath(QStringLiteral("sections.rtf"));
+    ASSERT_EQ(ed.SaveFileRTF(saved), 0);
+    ed.Clear();
+    ASSERT_EQ(ed.OpenFileRTF(saved), 0);
+    QFile::remove(pdf);
+    EXPECT_EQ(render(false), kPages);
+    EXPECT_EQ(pdfinfoPages(pdf), kPages);
+    expectHeadingsOnTheirPages(pdf);
+    EXPECT_TRUE(messages->Shown().empty());
+
+    const QString out = dir.filePath(QStringLiteral("office"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const auto run = korvane::testing::ConvertWithOffice({saved}, QStringLiteral("pdf"), out);
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    const QString officePdf = out + QStringLiteral("/sections.pdf");
+    EXPECT_EQ(pdfinfoPages(officePdf), kPages);
+    expectHeadingsOnTheirPages(officePdf);
 }
 
 }  // namespace

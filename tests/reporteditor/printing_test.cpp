@@ -3,7 +3,10 @@
 #include "reporteditor/printing.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
@@ -160,6 +163,45 @@ TEST_F(PrintingTest, DocumentTooTallForThePrinterIsReportedAndNotPrinted) {
     EXPECT_EQ(messages->Shown()[0].prompt,
               QString::fromLatin1(platform::richtext::kRtfTooLongMessage));
     EXPECT_EQ(box->textRtf(), before);
+}
+
+// Printing to a file is a save: a file that cannot be written, or a link another user planted
+// in a folder open to everyone, is said so naming the file, and nothing is written through it.
+TEST_F(PrintingTest, PrintingToAFileThatCannotBeWrittenSaysSoNamingIt) {
+    fill(3);
+    const QString missing = dir.filePath(QStringLiteral("none/out.pdf"));
+    printer->setOutputFileName(missing);
+    printDialog->QueuePrint();
+    ed.ShowPrintDialog();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, QStringLiteral("Cannot write ") + missing +
+                                               QStringLiteral(": No such file or directory"));
+    EXPECT_EQ(printer->outputFileName(), missing);
+    EXPECT_TRUE(QDir(platform::runtime::PrivateTempDir())
+                    .entryList({QStringLiteral("*.pdf")}, QDir::Files)
+                    .isEmpty());
+
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString own = dir.filePath(QStringLiteral("private.pdf"));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    const QString link = shared.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(QFile::link(own, link));
+    if (::lchown(QFile::encodeName(link).constData(), 54321, gid_t(-1)) != 0)
+        GTEST_SKIP() << "a link of another user needs root";
+    printer->setOutputFileName(link);
+    printDialog->QueuePrint();
+    ed.ShowPrintDialog();
+    ASSERT_EQ(messages->Shown().size(), 2u);
+    EXPECT_TRUE(messages->Shown()[1].prompt.startsWith(QStringLiteral("Cannot write ") + link));
+    EXPECT_TRUE(messages->Shown()[1].prompt.contains(QStringLiteral("symbolic link")));
+    QFile f(own);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "the user's own file");
 }
 
 TEST_F(PrintingTest, HelpMarkersStayOutOfThePagesButInTheDocument) {

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include "platform/dialogs/message_box.h"
@@ -429,6 +430,33 @@ TEST_F(EditorTest, KeyPanelsFollowTheInsertModeAndTheLocks) {
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), QStringLiteral("INS CAPS NUM"));
     platform::keyboard::SetLockKeyReader({});
+}
+
+// Enter in a paragraph that starts a page splits it: the page break stays before the first
+// half, once, and Undo takes the split back whole.
+TEST_F(EditorTest, EnterInAPageStartingParagraphKeepsOneBreak) {
+    ASSERT_TRUE(box->setTextRtf("{\\rtf1 one\\page two halves\\par end}").ok());
+    auto breaks = [&] {
+        QStringList out;
+        for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+            out << (b.blockFormat().boolProperty(platform::richtext::prop::kPageBreakBefore)
+                        ? QStringLiteral("^")
+                        : QString()) +
+                       b.text();
+        return out;
+    };
+    ASSERT_EQ(breaks(), (QStringList{"one", "^two halves", "end"}));
+    box->setFocus();
+    box->setSelStart(7);  // after "two"
+    box->setSelLength(0);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(breaks(), (QStringList{"one", "^two", " halves", "end"}));
+    box->setSelStart(4);  // the start of "two": an empty paragraph above takes the page
+    box->setSelLength(0);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(breaks(), (QStringList{"one", "^", "two", " halves", "end"}));
+    ed.Undo();
+    EXPECT_EQ(breaks(), (QStringList{"one", "^two", " halves", "end"}));
 }
 
 }  // namespace

@@ -302,6 +302,23 @@ TEST_F(DocumentOpenTest, ReportThatCannotBeLoadedIsClosedAndReported) {
     ASSERT_EQ(messages_->Shown().size(), 2u);
     EXPECT_EQ(messages_->Shown()[1].prompt, path + "\r\n" + platform::richtext::kRtfTooLongMessage);
     EXPECT_EQ(messages_->Shown()[1].caption, "Reading Rich Text File");
+
+    // So is one whose table holds more cells than the window can lay out in a few seconds:
+    // 100,000 rows of 10, refused before the table is made.
+    QByteArray cells = "{\\rtf1\\ansi Results\\par\r\n";
+    for (int r = 0; r < 100'000; ++r) {
+        cells +=
+            "\\trowd\\cellx900\\cellx1800\\cellx2700\\cellx3600\\cellx4500\\cellx5400"
+            "\\cellx6300\\cellx7200\\cellx8100\\cellx9000";
+        for (int c = 0; c < 10; ++c) cells += "\\pard\\intbl 1234.5\\cell";
+        cells += "\\row\r\n";
+    }
+    const QString wide = write("cells.rtf", cells + "}");
+    EXPECT_FALSE(OpenDocumentPath(wide));
+    EXPECT_FALSE(shell_.ReportRecords()[0].InUse);
+    ASSERT_EQ(messages_->Shown().size(), 3u);
+    EXPECT_EQ(messages_->Shown()[2].prompt,
+              wide + "\r\n" + platform::richtext::kRtfTooManyCellsMessage);
 }
 
 // A report cut short (LibreOffice's, cut inside its table) opens with what was read and says

@@ -178,7 +178,8 @@ TEST_F(StartedProgram, TerminationSignalKeepsAnImportCutShortAsAPartialImport) {
 // the program closes as File > Exit does.
 TEST_F(StartedProgram, TerminationSignalGivesALongReportReadUpAndCloses) {
     QByteArray rtf = "{\\rtf1\\ansi\\pard Results\\par\r\n";
-    for (int r = 0; r < 20000; ++r) {
+    // 48,000 cells: as many as a report may hold (50,000) take a while to read.
+    for (int r = 0; r < 16000; ++r) {
         rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
         for (int c = 0; c < 3; ++c)
             rtf += "\\pard\\intbl " + QByteArray::number(r * 3 + c) + "\\cell";
@@ -206,7 +207,7 @@ TEST_F(StartedProgram, TerminationSignalGivesALongReportReadUpAndCloses) {
     // Read again once the program is no longer closing, the report opens whole.
     QTextDocument doc;
     ASSERT_TRUE(platform::richtext::readRtf(doc, rtf).ok());
-    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("59999")));
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("47999")));
 }
 
 // The copies kept at a SIGTERM are the user's alone whatever the umask: a workbook kept at

@@ -53,7 +53,8 @@ QStringList signature(const QTextDocument& d) {
         QStringList tabs;
         for (const auto& t : bf.tabPositions())
             tabs << QString::number(unitsToTwips(t.position)) + ':' + QString::number(t.type);
-        out << QStringLiteral("P a%1 li%2 ri%3 fi%4 sb%5 sa%6 lh%7/%8 tabs[%9] list%10 cell%11")
+        out << QStringLiteral(
+                   "P a%1 li%2 ri%3 fi%4 sb%5 sa%6 lh%7/%8 tabs[%9] list%10 cell%11 page%12")
                    .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
                    .arg(unitsToTwips(bf.leftMargin()))
                    .arg(unitsToTwips(bf.rightMargin()))
@@ -64,7 +65,8 @@ QStringList signature(const QTextDocument& d) {
                    .arg(bf.lineHeightType())
                    .arg(tabs.join(','))
                    .arg(b.textList() != nullptr)
-                   .arg(QTextCursor(b).currentTable() != nullptr);
+                   .arg(QTextCursor(b).currentTable() != nullptr)
+                   .arg(bf.boolProperty(prop::kPageBreakBefore));
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QTextCharFormat c = f.charFormat();
@@ -141,6 +143,14 @@ const ReadCase kReadCases[] = {
     {"control_symbol_newline_is_par", "{\\rtf1 a\\\nb}", "a\nb"},
     {"not_rtf_is_plain_text", "plain\r\ntext", "plain\ntext"},
     {"line_break", R"({\rtf1 a\line b})", "a\u2028b"},
+    // \* before anything but a control word: the group is text and the document goes on
+    // after it. LibreOffice 7.4 (soffice --convert-to txt) reads each of these so.
+    {"star_before_brace", R"({\rtf1{\*\{x}\par The end.})", "{x\nThe end."},
+    {"star_before_hex", R"({\rtf1{\*\'41b}c\par d})", "Abc\nd"},
+    {"star_before_space", R"({\rtf1{\* x}\par y})", " x\ny"},
+    {"star_before_symbol", R"({\rtf1{\*\~z}\par y})", "\u00a0z\ny"},
+    {"star_before_group", R"({\rtf1{\*{\b q}r}\par y})", "qr\ny"},
+    {"star_across_line_end", "{\\rtf1{\\*\r\n\\generator x}y}", "y"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfReadText, ::testing::ValuesIn(kReadCases),
@@ -843,6 +853,90 @@ TEST(RtfReader, DamagedFilesKeepWhatWasReadAndSayWhatIsWrong) {
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("before deep"));
 }
 
+// One flipped byte in LibreOffice's report ({\*\userprops} to {\*\{serprops}): the group is
+// read as text and the report after it is whole, as LibreOffice 7.4 reads the file (soffice
+// --convert-to txt: "{serprops", then the report's text and its 4 x 3 table).
+TEST(RtfReader, AStarBeforeAControlSymbolKeepsTheRestOfTheReport) {
+    QTextDocument whole, flipped;
+    ASSERT_TRUE(readRtf(whole, fixture("libreoffice_report.rtf")).ok());
+    const RtfReadResult read = readRtf(flipped, fixture("libreoffice_report_star_symbol.rtf"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read.damage.isEmpty());
+    EXPECT_EQ(text(flipped), QStringLiteral("{serprops") + text(whole));
+    const QList<QTextFrame*> frames = flipped.rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1);
+    const auto* table = qobject_cast<QTextTable*>(frames[0]);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 4);
+    EXPECT_TRUE(flipped.toPlainText().trimmed().endsWith(QStringLiteral("The end of the report.")));
+}
+
+// The body's paragraphs and tables in order, "^" before each that starts a page.
+QStringList pagedBody(const QTextDocument& d) {
+    QStringList out;
+    for (QTextFrame::iterator it = d.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QString mark = QStringLiteral("^");
+        if (QTextFrame* f = it.currentFrame()) {
+            const auto* t = qobject_cast<QTextTable*>(f);
+            out << (f->format().boolProperty(prop::kPageBreakBefore) ? mark : QString()) +
+                       QStringLiteral("[%1]").arg(
+                           t ? t->cellAt(0, 0).firstCursorPosition().block().text() : QString());
+        } else {
+            const QTextBlock b = it.currentBlock();
+            out << (b.blockFormat().boolProperty(prop::kPageBreakBefore) ? mark : QString()) +
+                       b.text();
+        }
+    }
+    return out;
+}
+
+// \page ends a paragraph and starts a page with the next; after a paragraph mark it starts the
+// page with the empty paragraph already there. \pagebb, as LibreOffice writes breaks, starts
+// a page with its paragraph, or its table; \sect does as \page unless the next section's
+// properties say \sbknone. Each document reads as LibreOffice 7.4 reads it
+// (soffice --convert-to txt for the paragraphs, --convert-to pdf and pdfinfo for the pages:
+// 2, 2, 3, 2, 3, 2, 2, 2, 1, 2, 2; 1 for the table below), and is written back with the same
+// breaks.
+TEST(RtfReader, PageBreaksAreReadAndWrittenAsPageBreaks) {
+    struct Case {
+        const char* rtf;
+        QStringList body;
+    };
+    const Case cases[] = {
+        {R"({\rtf1 A\page B\par})", {"A", "^B", ""}},
+        {R"({\rtf1 A\par\page B\par})", {"A", "^B", ""}},
+        {R"({\rtf1 A\page B\page})", {"A", "^B", "^"}},
+        {R"({\rtf1 A\page\trowd\cellx2000\pard\intbl x\cell\row\pard B\par})",
+         {"A", "^[x]", "B", ""}},
+        {R"({\rtf1 A\page \page B})", {"A", "^", "^B"}},
+        {R"({\rtf1\pard A\par\pard\pagebb\qc B\par\pard C})", {"A", "^B", "C"}},
+        {R"({\rtf1 A\sect B\par})", {"A", "^B", ""}},
+        {R"({\rtf1 A\sect\sectd\sbknone B\par})", {"A", "B", ""}},
+        {R"({\rtf1 A\par\sect B\par})", {"A", "^B", ""}},
+        {R"({\rtf1\sbknone A\sect B\sect\sectd C\par})", {"A", "B", "^C", ""}},
+        {R"({\rtf1 A\par\trowd\cellx2000\cellx4000\pard\pagebb\intbl x\cell\pard\intbl y\cell)"
+         R"(\row\pard B})",
+         {"A", "^[x]", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(readRtf(doc, c.rtf).ok());
+        EXPECT_EQ(pagedBody(doc), c.body);
+        expectRoundTrip(doc);
+        QTextDocument again;
+        readRtf(again, writeRtf(doc));
+        EXPECT_EQ(pagedBody(again), c.body);
+    }
+    // A break in a table's later cells or rows is no break of the table's.
+    QTextDocument doc;
+    readRtf(doc, R"({\rtf1 A\par\trowd\cellx2000\cellx4000\pard\intbl x\cell\pard\pagebb\intbl y)"
+                 R"(\cell\row\trowd\cellx2000\pard\pagebb\intbl z\cell\row\pard B})");
+    EXPECT_EQ(pagedBody(doc), (QStringList{"A", "[x]", "B"}));
+    EXPECT_FALSE(writeRtf(doc).contains("\\pagebb"));
+}
+
 // A table too long to show is refused as it is measured, before any of it is made: the
 // document never holds a cell of it (making a table of 1e6 cells and taking it out again took
 // most of a minute). A read of a long table into an empty document given up as the program
@@ -883,6 +977,74 @@ TEST(RtfReader, ATableTooLongToShowIsRefusedBeforeAnyOfItIsMade) {
         EXPECT_TRUE(empty.isEmpty());
         EXPECT_EQ(empty.availableUndoSteps(), 0);
     }
+}
+
+// A table of `rows` rows of `columns` ordinary cells, between two paragraphs.
+QByteArray tableRtf(int rows, int columns) {
+    QByteArray rtf = "{\\rtf1\\ansi Results\\par\r\n";
+    QByteArray row = "\\trowd";
+    for (int c = 1; c <= std::min(columns, 60); ++c) row += "\\cellx" + QByteArray::number(c * 500);
+    for (int r = 0; r < rows; ++r) {
+        rtf += row;
+        for (int c = 0; c < columns; ++c)
+            rtf += "\\pard\\intbl 12.5" + QByteArray::number(c) + "\\cell";
+        rtf += "\\row\r\n";
+    }
+    return rtf + "\\pard after\\par}";
+}
+
+// A document whose tables hold more cells than the report can lay out in a few seconds is
+// refused as its table is measured: the document never holds a cell of it (100,000 rows of 10
+// cells, 17.9 MB, took a minute to read and lay out, in one step SIGTERM could not end). The
+// cells counted are those of the table the toolkit makes, as wide as its widest row, and
+// those the document holds already.
+TEST(RtfReader, TablesOfMoreCellsThanCanBeLaidOutAreRefusedBeforeAnyIsMade) {
+    QByteArray ragged = tableRtf(25'000, 1);
+    ragged.insert(ragged.lastIndexOf("\\pard after"),
+                  "\\trowd\\cellx500\\cellx1000\\cellx1500\\pard\\intbl a\\cell\\pard\\intbl "
+                  "b\\cell\\pard\\intbl c\\cell\\row\r\n");
+    const struct {
+        const char* name;
+        QByteArray rtf;
+    } refused[] = {
+        {"100000 x 10", tableRtf(100'000, 10)},
+        {"1000 x 1000", tableRtf(1000, 1000)},
+        {"5001 x 10", tableRtf(5001, 10)},
+        {"25000 x 1 with a row of 3", ragged},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) {
+            EXPECT_TRUE(doc.rootFrame()->childFrames().isEmpty());
+        });
+        const RtfReadResult read = readRtf(doc, c.rtf);
+        EXPECT_EQ(read.error, QString::fromLatin1(kRtfTooManyCellsMessage));
+        EXPECT_TRUE(doc.isEmpty());
+        EXPECT_EQ(doc.availableUndoSteps(), 0);
+    }
+
+    // As many as the limit are read.
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(doc, tableRtf(5000, 10)).ok());
+    ASSERT_EQ(doc.rootFrame()->childFrames().size(), 1);
+    const auto* table = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames()[0]);
+    EXPECT_EQ(table->rows() * table->columns(), kMaxTableCells);
+
+    // Appended to a document of 30,000 cells, 30,000 more are refused and the document keeps
+    // its own; read in its place, they are read.
+    ASSERT_TRUE(readRtf(doc, tableRtf(3000, 10)).ok());
+    const QString held = doc.toPlainText();
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    EXPECT_EQ(insertRtf(end, tableRtf(3000, 10)).error,
+              QString::fromLatin1(kRtfTooManyCellsMessage));
+    EXPECT_EQ(doc.toPlainText(), held);
+    EXPECT_EQ(doc.rootFrame()->childFrames().size(), 1);
+    // Two tables in one read count together.
+    EXPECT_EQ(readRtf(doc, tableRtf(3000, 10).chopped(1) + tableRtf(3000, 10).mid(6)).error,
+              QString::fromLatin1(kRtfTooManyCellsMessage));
+    EXPECT_TRUE(readRtf(doc, tableRtf(3000, 10)).ok());
 }
 
 }  // namespace

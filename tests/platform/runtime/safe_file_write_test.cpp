@@ -120,6 +120,74 @@ TEST_F(SharedFolder, LinksTheRuleAllowsAreFollowed) {
     EXPECT_EQ(Bytes(own_), "not sticky");
 }
 
+// Another user's link to a private folder of the user's, planted in the shared folder: no save
+// to a file in it goes through, whatever the system's protected_symlinks says (the rule covers
+// every link the path meets), nor one whose path reaches the link through a link of the
+// user's own or through a sticky folder within. The user's own folder link, and the folder
+// owner's, are followed.
+TEST_F(SharedFolder, AnotherUsersFolderLinkIsNotWrittenThrough) {
+    const QString secret = home_.filePath(QStringLiteral("secretdir"));
+    ASSERT_TRUE(QDir().mkdir(secret));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0700), 0);
+    Put(secret + QStringLiteral("/out.kvw"), "the user's private file");
+    const QString dirlink = shared_.filePath(QStringLiteral("dirlink"));
+    ASSERT_TRUE(QFile::link(secret, dirlink));
+    if (::lchown(QFile::encodeName(dirlink).constData(), kOtherUser, gid_t(-1)) != 0)
+        GTEST_SKIP() << "a link of another user needs root (lchown to uid " << kOtherUser << ")";
+    // The user's own link to the shared folder, and a sticky folder of the user's inside it
+    // holding another link of the other user's.
+    const QString toShared = home_.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QFile::link(shared_.path(), toShared));
+    const QString inner = shared_.filePath(QStringLiteral("inner"));
+    ASSERT_TRUE(QDir().mkdir(inner));
+    ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 01777), 0);
+    const QString innerLink = inner + QStringLiteral("/up");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../dirlink"), innerLink));
+    ASSERT_EQ(::lchown(QFile::encodeName(innerLink).constData(), kOtherUser, gid_t(-1)), 0);
+
+    const struct {
+        QString path, link;
+    } routes[] = {
+        {dirlink + QStringLiteral("/out.kvw"), dirlink},
+        {toShared + QStringLiteral("/dirlink/out.kvw"), dirlink},
+        {dirlink + QStringLiteral("/../secretdir/out.kvw"), dirlink},
+        {innerLink + QStringLiteral("/out.kvw"), innerLink},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.path.toStdString());
+        const QString refusal = rt::SymlinkWriteRefusal(route.path);
+        EXPECT_TRUE(refusal.startsWith(route.link + QStringLiteral(" is a symbolic link that "
+                                                                   "another user made")))
+            << refusal.toStdString();
+        for (const rt::WriteTarget target :
+             {rt::WriteTarget::Named, rt::WriteTarget::Derived, rt::WriteTarget::New}) {
+            const rt::FileWriteOutcome written = rt::WriteFileSafely(route.path, "planted", target);
+            EXPECT_FALSE(written.ok);
+            EXPECT_TRUE(written.reason.contains(route.link)) << written.reason.toStdString();
+        }
+        const QString fresh = QFileInfo(route.path).path() + QStringLiteral("/new.kvw");
+        EXPECT_FALSE(rt::WriteFileSafely(fresh, "planted", rt::WriteTarget::New).ok);
+    }
+    EXPECT_EQ(Bytes(secret + QStringLiteral("/out.kvw")), "the user's private file");
+    EXPECT_EQ(QDir(secret).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("out.kvw")});
+
+    // The user's own folder link in the shared folder, and one of the folder's owner.
+    const QString mine = shared_.filePath(QStringLiteral("mine"));
+    ASSERT_TRUE(QFile::link(secret, mine));
+    EXPECT_TRUE(rt::SymlinkWriteRefusal(mine + QStringLiteral("/out.kvw")).isEmpty());
+    ASSERT_TRUE(
+        rt::WriteFileSafely(mine + QStringLiteral("/out.kvw"), "mine", rt::WriteTarget::Named).ok);
+    EXPECT_EQ(Bytes(secret + QStringLiteral("/out.kvw")), "mine");
+    ASSERT_EQ(::chown(QFile::encodeName(shared_.path()).constData(), kOtherUser, gid_t(-1)), 0);
+    EXPECT_TRUE(rt::SymlinkWriteRefusal(dirlink + QStringLiteral("/out.kvw")).isEmpty());
+    ASSERT_TRUE(
+        rt::WriteFileSafely(dirlink + QStringLiteral("/made.kvw"), "owner's", rt::WriteTarget::New)
+            .ok);
+    EXPECT_EQ(Bytes(secret + QStringLiteral("/made.kvw")), "owner's");
+    ASSERT_EQ(::chown(QFile::encodeName(shared_.path()).constData(), ::geteuid(), gid_t(-1)), 0);
+}
+
 TEST(SafeFileWrite, FilesAreWrittenWholeAndNewOnesAreTheUsersAlone) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.kvw"));

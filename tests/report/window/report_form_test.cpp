@@ -136,6 +136,32 @@ TEST_F(ReportWindow, ExportTextProposesNameAndWritesWithoutMarkers) {
     EXPECT_FALSE(written.contains("/h/5/"));
 }
 
+// Export Text writes UTF-8, the encoding of the system's locales, whatever the characters,
+// and each table row on a line of its own with the cells separated by tabs.
+TEST_F(ReportWindow, ExportTextWritesUtf8AndEachTableRowOnALine) {
+    ReportForm* f = NewReport();
+    QString rtf =
+        "{\\rtf1\\ansi\\uc1 Zeichen: \\u26085? \\'9c \\'80 \\u945? \\u8804?\\par "
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Mean\\cell 4.957\\cell\\row "
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl SD{\\v/h/7/}\\cell 0.407\\line n = 7\\cell"
+        "\\row\\pard end\\par}";
+    QString none;
+    f->Out->InsertStringRTF(rtf, none);
+    QTemporaryDir out;
+    const QString txt = out.filePath("r.txt");
+    files->QueueChoice(txt);
+    f->ExportText();
+    QFile file(txt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The UTF-8 forms of U+65E5, U+0153, U+20AC, U+03B1 and U+2264 (The Unicode Standard, 3.9).
+    const QByteArray expected =
+        "Zeichen: \xE6\x97\xA5 \xC5\x93 \xE2\x82\xAC \xCE\xB1 \xE2\x89\xA4\n"
+        "Mean\t4.957\n"
+        "SD\t0.407 n = 7\n"
+        "end\n";
+    EXPECT_EQ(file.readAll(), expected);
+}
+
 TEST_F(ReportWindow, GraphicCheckLeavesTheClipboardAlone) {
     ReportForm* f = NewReport();
     Type(f, "text ");
