@@ -654,6 +654,58 @@ const std::array<DistributionRow, kDistributionCount>& DistributionTable() {
     return rows;
 }
 
+QString DistributionParameterFault(int index, const DistributionFields& f, bool inverse) {
+    if (index < 0 || index >= kDistributionCount) return QString();
+    const DistributionRow& row = DistributionTable()[size_t(index)];
+    auto reason = [&](const char* label, const QString& text, const QString& rule) {
+        QString s = QStringLiteral("The \"%1\" box holds \"%2\": %3.")
+                        .arg(QString::fromLatin1(label).remove(u'&'), text.trimmed(), rule);
+        return s;
+    };
+    auto number = [](const QString& text) { return rt::ParseDoubleOrMissing(text); };
+    const double first = number(f.eddf), second = number(f.eddf2);
+    const bool firstTyped = first != MissingValue && !std::isnan(first);
+    const bool secondTyped = second != MissingValue && !std::isnan(second);
+    switch (index) {
+        case 4:  // studentized range
+            if (secondTyped && !(second >= 2))
+                return reason(row.df2Label, f.eddf2,
+                              QStringLiteral("the studentized range needs 2 samples or more"));
+            if (firstTyped && inverse && !(first >= 2))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the studentized range quantile needs degrees of "
+                                             "freedom of 2 or more"));
+            if (firstTyped && !(first > 0))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the studentized range needs degrees of freedom "
+                                             "above 0"));
+            break;
+        case 5: {  // binomial
+            const double p = number(f.edpdf);
+            if (p != MissingValue && !std::isnan(p) && !(p >= 0 && p <= 1))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("a probability must lie from 0 to 1"));
+            if (firstTyped && !(Whole(f.eddf) >= 1))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the number of trials must be 1 or more"));
+            if (firstTyped && secondTyped && Whole(f.eddf2) > Whole(f.eddf))
+                return reason(row.df2Label, f.eddf2,
+                              QStringLiteral("the successes can be no more than the %1 trials")
+                                  .arg(Whole(f.eddf)));
+            break;
+        }
+        case 9:  // non-central t
+            if (firstTyped && !(Whole(f.eddf) >= 1))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the non-central t needs degrees of freedom of 1 "
+                                             "or more"));
+            break;
+        default:
+            break;
+    }
+    return QString();
+}
+
 QString ComputeTailProbabilities(int index, DistributionFields& fields) {
     if (index < 0 || index >= kDistributionCount) return QString();
     const InputState state = ForwardInputState(index, fields);

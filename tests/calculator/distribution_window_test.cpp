@@ -140,6 +140,62 @@ TEST_F(DistributionWindowTest, EachDistributionForwardAndInverse) {
     }
 }
 
+// A parameter outside the distribution's range leaves "error" in the result, and the window
+// says which box holds what and the rule, once for the slip. QUANTSR and PROBSR need 2 samples
+// or more, the quantile 2 degrees of freedom or more (R's qtukey(0.95, 3, 1) is NaN too).
+TEST_F(DistributionWindowTest, AParameterOutsideItsRangeIsNamed) {
+    struct Case {
+        int index;
+        const char *value, *df, *df2;
+        const char* P;  // typed in edup and double-clicked, or forward only
+        const char* result;
+        const char* named;
+    };
+    const Case cases[] = {
+        {4, "3.5", "1", "3", "0.05", "edpdf",
+         "The \"Degrees of freedom\" box holds \"1\": the studentized range quantile needs "
+         "degrees of freedom of 2 or more."},
+        {4, "3.5", "20", "1", nullptr, "edup",
+         "The \"Number of samples\" box holds \"1\": the studentized range needs 2 samples or "
+         "more."},
+        {5, "1.5", "10", "5", nullptr, "edup",
+         "The \"Probability of success per trial\" box holds \"1.5\": a probability must lie "
+         "from 0 to 1."},
+        {5, "0.5", "10", "12", nullptr, "edup",
+         "The \"Number of successes\" box holds \"12\": the successes can be no more than the "
+         "10 trials."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        messages->ClearShown();
+        Open(c.index, [&](DistributionWindow& w) {
+            TypeInputs(w, c.value, c.df, c.df2);
+            if (c.P != nullptr) {
+                QLineEdit* p = Field(w, "edup");
+                Type(p, QString::fromLatin1(c.P));
+                QTest::mouseDClick(p, Qt::LeftButton);
+            }
+            EXPECT_EQ(Field(w, c.result)->text(), "error");
+            ASSERT_FALSE(messages->Shown().empty());
+            EXPECT_EQ(messages->Shown().back().prompt,
+                      QStringLiteral("Error: invalid data input.\n") + QString::fromUtf8(c.named));
+            EXPECT_EQ(messages->Shown().back().caption, w.windowTitle());
+            // Mended, the result is a number again and nothing more is said.
+            const size_t said = messages->Shown().size();
+            if (c.index == 4 && c.P != nullptr) {
+                Type(Field(w, "eddf"), QStringLiteral("20"));
+                QTest::keyClick(Field(w, "eddf"), Qt::Key_Return);
+                QLineEdit* p = Field(w, "edup");
+                Type(p, QString::fromLatin1(c.P));
+                QTest::mouseDClick(p, Qt::LeftButton);
+                // R 4.2: qtukey(0.95, 3, 20) = 3.577935
+                EXPECT_NEAR(Shown(w, "edpdf"), 3.577934581525569, 5e-7);
+                EXPECT_EQ(messages->Shown().size(), said);
+            }
+        });
+    }
+}
+
 // Each calculation reads the boxes as they stand when Calculate is pressed: a parameter
 // changed after a result is used, in both directions, and the box the user typed last decides
 // the direction. Values from R (as named) or exact enumeration.

@@ -537,6 +537,25 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {},
          "Error: the table has no discordant pairs: the box in row \"Present\", column \"Absent\" "
          "and the box in row \"Absent\", column \"Present\" are both 0."},
+        // An empty row is refused naming its two boxes, as a negative box is named.
+        {"an empty row, expanded Fisher",
+         exact,
+         "Exact",
+         2,
+         {{1, "0"}, {4, "0"}, {2, "5"}, {5, "5"}},
+         {},
+         "Error: invalid data input.\nThe box in row \"Present\", column \"Present\" and the box "
+         "in row \"Present\", column \"Absent\" add up to 0: each row and column of the table "
+         "needs a count of 1 or more (this row is empty)."},
+        {"an empty column, Fisher",
+         exact,
+         "Exact",
+         1,
+         {{1, "0"}, {4, "3"}, {2, "0"}, {5, "5"}},
+         {},
+         "Error: invalid data input.\nThe box in row \"Present\", column \"Present\" and the box "
+         "in row \"Absent\", column \"Present\" add up to 0: each row and column of the table "
+         "needs a count of 1 or more (this column is empty)."},
         {"no discordant pairs, chi-square section",
          chi,
          "Chi",
@@ -586,7 +605,8 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
             for (const auto& [box, text] : c.boxes)
                 EXPECT_EQ(w.Value(box)->text(), QString::fromUtf8(text));
         });
-        EXPECT_EQ(Shown(), std::vector<QString>{QString::fromUtf8(c.message)});
+        EXPECT_EQ(Shown(), std::vector<QString>{QString::fromUtf8(c.message)})
+            << (Shown().empty() ? std::string() : Shown().front().toStdString());
         messages->ClearShown();
     }
 }
