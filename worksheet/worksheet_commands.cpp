@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStringEncoder>
@@ -302,8 +301,10 @@ void FormatColumnCommand(WorksheetForm& form, int16_t index) {
             book.setColumnsHidden(r.column1, r.column2, false);
             break;
         case 3:
-        case 4:
             grid::columnWidthDialog(book, &f);
+            break;
+        case 4:
+            grid::defaultColumnWidthDialog(book, &f);
             break;
         case 5:
             if (SelectionIsRange()) {
@@ -475,12 +476,10 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
             BorrowPrintArea(book, saved);
             break;
         }
-        case 5: {
-            QPrintDialog dialog(&printer, &f);
-            dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-            dialog.exec();
+        case 5:
+            // Settings only: the dialog keeps the choices for the next print.
+            dialogs::ChoosePrinterSettings(printer, &f, QStringLiteral("Printer Setup"));
             break;
-        }
         default:
             break;
     }

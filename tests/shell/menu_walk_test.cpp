@@ -348,7 +348,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"File/Set Print Area", "book"},
         {"File/Print", "print"},
         {"File/Print Preview", "modal:QPrintPreviewDialog"},
-        {"File/Printer Setup", "modal:QPrintDialog"},
+        // The printer settings through the print service, confirmed with "OK".
+        {"File/Printer Setup", "print"},
         {"File/Import Data", "file:Import worksheet data"},
         {"File/Export Data", "file:Export Data"},
         {"File/1 *", "workbook+||message:"},

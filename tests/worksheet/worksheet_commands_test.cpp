@@ -281,6 +281,54 @@ TEST_F(CommandsTest, HideAndAutoFitUseTheirRanges) {
     EXPECT_GT(book().columnWidth(2), grid::kDefaultColumnWidth);
 }
 
+// Width shows and sets the selected columns' width; Default Width the sheet's standard width,
+// which every column not sized by hand takes. Undo takes back either.
+TEST_F(CommandsTest, DefaultWidthShowsAndSetsTheSheetsStandardWidth) {
+    book().setColumnWidth(2, 2, 150);  // sized by hand
+    book().setSelection(1, 2, 1, 2);
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.size = 160; });
+    FormatColumnCommand(*form, 3);
+    ASSERT_EQ(gridDialogs->Shown().size(), 1u);
+    EXPECT_EQ(gridDialogs->Shown()[0].first, grid::GridDialogKind::ColumnWidth);
+    EXPECT_EQ(gridDialogs->Shown()[0].second.size, 150);
+    EXPECT_EQ(book().columnWidth(2), 160);
+
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.size = 90; });
+    FormatColumnCommand(*form, 4);
+    ASSERT_EQ(gridDialogs->Shown().size(), 2u);
+    EXPECT_EQ(gridDialogs->Shown()[1].first, grid::GridDialogKind::DefaultColumnWidth);
+    EXPECT_EQ(gridDialogs->Shown()[1].second.size, grid::kDefaultColumnWidth)
+        << "the sheet's standard width, not the selected column's 160";
+    for (int32_t c : {1, 3, 100, grid::kMaxColumns}) EXPECT_EQ(book().columnWidth(c), 90) << c;
+    EXPECT_EQ(book().columnWidth(2), 160);
+    EditCommand(*form, 7);
+    EXPECT_EQ(book().columnWidth(1), grid::kDefaultColumnWidth);
+    EXPECT_EQ(book().columnWidth(2), 160);
+    // Set again, the next time it shows the standard width it set.
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.size = 90; });
+    FormatColumnCommand(*form, 4);
+    gridDialogs->QueueCancel();
+    FormatColumnCommand(*form, 4);
+    ASSERT_EQ(gridDialogs->Shown().size(), 4u);
+    EXPECT_EQ(gridDialogs->Shown()[3].second.size, 90);
+}
+
+// Printer Setup keeps the printer's settings: its dialog is confirmed with "OK", not "Print",
+// and nothing is printed.
+TEST_F(CommandsTest, PrinterSetupKeepsSettingsAndPrintsNothing) {
+    column(1, {"1", "2", "3"});
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedPrintDialog print;
+    print->QueuePrint(dir.filePath("out.pdf"));
+    PrintCommand(*form, 5);
+    ASSERT_EQ(print->Shown().size(), 1u);
+    EXPECT_EQ(print->Shown()[0].title, "Printer Setup");
+    EXPECT_EQ(print->Shown()[0].acceptText, "OK");
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
+    EXPECT_EQ(form->printer().outputFileName(), dir.filePath("out.pdf"))
+        << "the setting is kept for the next print";
+}
+
 TEST_F(CommandsTest, SortInPlaceExtendsToTheDataAndUndoes) {
     for (int32_t r = 1; r <= 20; ++r) book().setNumber(r, 1, 21 - r);
     // Whole columns A-C: the dialog gets rows 1 to 20.
