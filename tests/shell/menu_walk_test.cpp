@@ -356,8 +356,9 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"File/Exit", "ends"},
         {"Edit/Cut", "clipboard"},
         {"Edit/Copy", "clipboard"},
-        {"Edit/Paste", "book"},
-        {"Edit/Paste Special...", "modal:QDialog"},
+        // Over the walk's own data the paste first asks before replacing it.
+        {"Edit/Paste", "book||message:The cell"},
+        {"Edit/Paste Special...", "modal:QDialog||message:The cell"},
         {"Edit/Fill Down", "book"},
         {"Edit/Fill Right", "book"},
         {"Edit/Undo Last", "book"},

@@ -329,6 +329,33 @@ TEST_F(CommandsTest, PrinterSetupKeepsSettingsAndPrintsNothing) {
         << "the setting is kept for the next print";
 }
 
+// Paste asks, as Import does, before it goes over cells that hold data; No leaves them.
+TEST_F(CommandsTest, PasteOverDataAsksFirst) {
+    column(1, {"1", "2"});
+    column(2, {"3", "4"});
+    QGuiApplication::clipboard()->setText(QStringLiteral("p\tq\r\nr\ts\r\n"));
+    book().setSelection(1, 3, 1, 3);
+    EditCommand(*form, 3);  // C1:D2 holds nothing
+    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_EQ(book().text(2, 4), "s");
+
+    book().setSelection(2, 2, 2, 2);  // B2:C3: only B2 and C2 hold data
+    messages->Queue(dialogs::kResultNo);
+    EditCommand(*form, 3);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The cells B2:C2 already hold data (2 cells), which the paste would replace.\r\n\r\n"
+              "Do you want to replace it?");
+    EXPECT_EQ(messages->Shown()[0].caption, "Korvane Workbook");
+    EXPECT_EQ(book().number(2, 2), 4);
+    messages->Queue(dialogs::kResultYes);
+    EditCommand(*form, 3);
+    EXPECT_EQ(book().text(2, 2), "p");
+    EXPECT_EQ(book().text(3, 3), "s");
+    EditCommand(*form, 7);
+    EXPECT_EQ(book().number(2, 2), 4);
+}
+
 TEST_F(CommandsTest, SortInPlaceExtendsToTheDataAndUndoes) {
     for (int32_t r = 1; r <= 20; ++r) book().setNumber(r, 1, 21 - r);
     // Whole columns A-C: the dialog gets rows 1 to 20.
