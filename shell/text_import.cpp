@@ -145,6 +145,8 @@ bool ConfirmImportOverData(worksheet::WorksheetForm& form, const QString& path, 
     const int32_t rows = std::max(aside.lastUsedRow(), sized.linesRead);
     const int32_t columns = aside.lastUsedColumn();
     if (rows < 1 || columns < 1) return true;
+    // The progress window would stand over the question.
+    services::ShowProgress(QString());
     const grid::CellRange block{
         from.row, from.column,
         int32_t(std::min<int64_t>(grid::kMaxRows, int64_t(from.row) + rows - 1)),
@@ -181,6 +183,7 @@ void ImportTextData() {
             services::ClearBusyCursor();
             return;
         }
+        services::ShowProgress(QStringLiteral("Importing data"));
         form->book().setRepaint(false);
         MarkImportRunning(form, path);
         const ImportResult result = brisel ? ReadBriselDosFile(form->book(), path)

@@ -37,14 +37,16 @@ DataInBlock DataIn(const Workbook& book, const CellRange& block) {
 }
 
 QString WriteOverDataPrompt(const DataInBlock& found, const QString& what) {
-    const QString cells = found.cells == 1 ? QStringLiteral("The cell %1 already holds data")
-                                           : QStringLiteral(
-                                                 "The cells %1 already hold data (%2 "
-                                                 "cells)");
-    QString text = cells.arg(Workbook::rangeAddress(found.around));
-    if (found.cells != 1) text = text.arg(found.cells);
-    return text +
-           QStringLiteral(", which %1 would replace.\r\n\r\nDo you want to replace it?").arg(what);
+    const QString place = Workbook::rangeAddress(found.around);
+    if (found.cells == 1)
+        return QStringLiteral(
+                   "The cell %1 already holds data, which %2 would replace.\r\n\r\nDo you want "
+                   "to replace it?")
+            .arg(place, what);
+    return QStringLiteral(
+               "The cells %1 already hold data (%2 cells), which %3 would replace.\r\n\r\nDo "
+               "you want to replace them?")
+        .arg(place, QString::number(found.cells), what);
 }
 
 bool ConfirmWriteOverData(const Workbook& book, const CellRange& block, const QString& what,

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
 #include "platform/grid/formula.h"
 #include "platform/help/help_service.h"
 
@@ -338,6 +339,8 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     help::GiveDialogHelp(&dialog, buttons, d.helpContext);
     outer->addWidget(buttons);
+    // Wide enough for its title: "Default Column Width" is not cut to "Default ... n Width".
+    dialog.setMinimumWidth(dialogs::TitleBarWidth(&dialog));
     d.ok = dialog.exec() == QDialog::Accepted;
     if (!d.ok) return d;
     answer.ok = true;

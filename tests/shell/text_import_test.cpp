@@ -240,7 +240,7 @@ TEST_F(TextImportTest, ImportOverDataAsksFirst) {
     const QString file = write("block.csv", "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
     const QString prompt =
         "The cells D10:F12 already hold data (9 cells), which the import would replace.\r\n\r\n"
-        "Do you want to replace it?";
+        "Do you want to replace them?";
     book.setActiveCell(10, 4);
     messages_->Queue(dlg::kResultNo);
     dialogs_->QueueChoice(file);

@@ -345,7 +345,7 @@ TEST_F(CommandsTest, PasteOverDataAsksFirst) {
     ASSERT_EQ(messages->Shown().size(), 1u);
     EXPECT_EQ(messages->Shown()[0].prompt,
               "The cells B2:C2 already hold data (2 cells), which the paste would replace.\r\n\r\n"
-              "Do you want to replace it?");
+              "Do you want to replace them?");
     EXPECT_EQ(messages->Shown()[0].caption, "Korvane Workbook");
     EXPECT_EQ(book().number(2, 2), 4);
     messages->Queue(dialogs::kResultYes);
