@@ -102,13 +102,29 @@ TEST_F(TablesTest, WorksheetAreaRefusesCellsThatAreNoCounts) {
         const char* name;
         std::vector<analyses::testing::SheetColumn> columns;
         bool unequal;
+        const char* reason;  // below the invalid-input message
     };
     const Case cases[] = {
-        {"empty cell", {{"first", {"3", "", "4"}}, {"second", {"5", "6", "7"}}}, false},
-        {"text cell", {{"first", {"3", "x", "4"}}, {"second", {"5", "6", "7"}}}, false},
-        {"negative cell", {{"first", {"3", "-1", "4"}}, {"second", {"5", "6", "7"}}}, false},
-        {"unequal columns", {{"first", {"3", "2"}}, {"second", {"5", "6", "7"}}}, true},
-        {"all zero", {{"first", {"0", "0"}}, {"second", {"0", "0"}}}, false},
+        {"empty cell",
+         {{"first", {"3", "", "4"}}, {"second", {"5", "6", "7"}}},
+         false,
+         "The cell A3 is empty: every cell of the table must be a count of 0 or more."},
+        {"text cell",
+         {{"first", {"3", "x", "4"}}, {"second", {"5", "6", "7"}}},
+         false,
+         "The cell A3 holds \"x\": every cell of the table must be a count of 0 or more."},
+        {"negative cell",
+         {{"first", {"3", "-1", "4"}}, {"second", {"5", "6", "7"}}},
+         false,
+         "The cell A3 holds \"-1\": every cell of the table must be a count of 0 or more."},
+        {"unequal columns",
+         {{"first", {"3", "2"}}, {"second", {"5", "6", "7"}}},
+         true,
+         "The cell A4 is empty: every cell of the table must be a count of 0 or more."},
+        {"all zero",
+         {{"first", {"0", "0"}}, {"second", {"0", "0"}}},
+         false,
+         "The counts of the table add up to 0: it needs a count above 0."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +135,8 @@ TEST_F(TablesTest, WorksheetAreaRefusesCellsThatAreNoCounts) {
         Run("RunRxCTableFromWorksheet", 1305);
         const std::vector<QString> prompts = MessagePrompts();
         ASSERT_FALSE(prompts.empty());
-        EXPECT_EQ(prompts.back(), "Error: invalid data input.");
+        EXPECT_EQ(prompts.back(),
+                  QStringLiteral("Error: invalid data input.\n") + QString::fromUtf8(c.reason));
         EXPECT_EQ(OpenReports(), 0);
         EXPECT_FALSE(services::CalculationRunning());
     }
