@@ -666,7 +666,55 @@ QString DistributionParameterFault(int index, const DistributionFields& f, bool 
     const double first = number(f.eddf), second = number(f.eddf2);
     const bool firstTyped = first != MissingValue && !std::isnan(first);
     const bool secondTyped = second != MissingValue && !std::isnan(second);
+    const double value = number(f.edpdf);
+    const bool valueTyped = value != MissingValue && !std::isnan(value);
+    auto dfAbove0 = [&](const char* label, const QString& text, const char* name) {
+        return reason(label, text,
+                      QStringLiteral("the %1 needs degrees of freedom above 0")
+                          .arg(QString::fromLatin1(name)));
+    };
     switch (index) {
+        case 1:  // Student's t
+            if (firstTyped && !(first > 0)) return dfAbove0(row.dfLabel, f.eddf, "t distribution");
+            break;
+        case 2:  // F
+            if (valueTyped && !(value >= 0))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("a variance ratio must be 0 or more"));
+            if (firstTyped && !(first > 0)) return dfAbove0(row.dfLabel, f.eddf, "F distribution");
+            if (secondTyped && !(second > 0))
+                return dfAbove0(row.df2Label, f.eddf2, "F distribution");
+            break;
+        case 3:  // chi-square
+            if (valueTyped && !(value >= 0))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("a chi-square must be 0 or more"));
+            if (firstTyped && !(first > 0))
+                return dfAbove0(row.dfLabel, f.eddf, "chi-square distribution");
+            break;
+        case 6:  // Poisson
+            if (firstTyped && !(Whole(f.eddf) >= 0))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("a number of events must be 0 or more"));
+            if (secondTyped && !(second >= 0))
+                return reason(row.df2Label, f.eddf2, QStringLiteral("the mean must be 0 or more"));
+            break;
+        case 7:  // Kendall's tau
+            if (valueTyped && !(std::abs(value) <= 1))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("Kendall's tau must lie from -1 to 1"));
+            if (firstTyped && !(Whole(f.eddf) >= 1))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the sample size must be 1 or more"));
+            break;
+        case 8:  // Spearman's rho
+            if (valueTyped && !(value <= 1))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("Spearman's rho can be no more than 1"));
+            if (firstTyped && !(Whole(f.eddf) >= 2))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the sample size must be 2 or more"));
+            break;
         case 4:  // studentized range
             if (secondTyped && !(second >= 2))
                 return reason(row.df2Label, f.eddf2,

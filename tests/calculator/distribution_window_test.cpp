@@ -164,6 +164,33 @@ TEST_F(DistributionWindowTest, AParameterOutsideItsRangeIsNamed) {
         {5, "0.5", "10", "12", nullptr, "edup",
          "The \"Number of successes\" box holds \"12\": the successes can be no more than the "
          "10 trials."},
+        // Degrees of freedom of 0.5 give tails (R 4.2: pt(2, 0.5) = 0.7772426), of 0 none.
+        {1, "2", "0", "", nullptr, "edup",
+         "The \"Degrees of freedom\" box holds \"0\": the t distribution needs degrees of "
+         "freedom above 0."},
+        {2, "2", "0", "5", nullptr, "edup",
+         "The \"Numerator degrees of freedom\" box holds \"0\": the F distribution needs "
+         "degrees of freedom above 0."},
+        {2, "-2", "3", "4", nullptr, "edup",
+         "The \"Variance ratio F\" box holds \"-2\": a variance ratio must be 0 or more."},
+        {3, "2", "0", "", nullptr, "edup",
+         "The \"Degrees of freedom\" box holds \"0\": the chi-square distribution needs "
+         "degrees of freedom above 0."},
+        {3, "-2", "3", "", nullptr, "edup",
+         "The \"Chi-square\" box holds \"-2\": a chi-square must be 0 or more."},
+        {6, "", "-1", "2", nullptr, "edup",
+         "The \"Number of random events\" box holds \"-1\": a number of events must be 0 or "
+         "more."},
+        {6, "", "3", "-2", nullptr, "edup",
+         "The \"Mean\" box holds \"-2\": the mean must be 0 or more."},
+        {7, "1.5", "5", "", nullptr, "edup",
+         "The \"Kendall's tau\" box holds \"1.5\": Kendall's tau must lie from -1 to 1."},
+        {7, "0.5", "0", "", nullptr, "edup",
+         "The \"Sample size\" box holds \"0\": the sample size must be 1 or more."},
+        {8, "0.5", "1", "", nullptr, "edup",
+         "The \"Sample size\" box holds \"1\": the sample size must be 2 or more."},
+        {8, "1.5", "5", "", nullptr, "edup",
+         "The \"Spearman's rho\" box holds \"1.5\": Spearman's rho can be no more than 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
