@@ -180,9 +180,7 @@ void RunIndirectStandardization(int32_t helpContext) {
         double expected = 0;
         for (size_t i = 0; i < rates.size(); ++i) expected += rates[i] / units * times[i];
         if (!(expected > 0)) {
-            launch::ShowInvalidInputError(QStringLiteral(
-                "The rates times the person-times add up to no expected event: at least one "
-                "group needs a rate and a person-time above 0."));
+            launch::ShowInvalidInputError(NoExpectedEventReason());
             return false;
         }
         const QString answer = dialogs::AskValue(
@@ -257,9 +255,7 @@ void RunDirectStandardization(int32_t helpContext) {
         result = ComputeDirectStandardisation(strata, c);
         if (result.fault == kStandardisationInvalidInput) {
             // Each stratum's person-time was taken above; what is left is the reference.
-            launch::ShowInvalidInputError(QStringLiteral(
-                "The reference group sizes add up to 0: the standardised rate needs a reference "
-                "population of 1 or more."));
+            launch::ShowInvalidInputError(NoReferencePopulationReason());
             return false;
         }
         return Accepted(result.fault);

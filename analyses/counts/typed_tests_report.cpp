@@ -492,9 +492,13 @@ void RunTypedIndirectStandardization(const CountsInput& input, CountsReport& rep
         rates.push_back(input.grid.Number(i, 1));
         times.push_back(input.grid.Number(i, 2));
     }
-    ReportOrRefuse(
-        ComputeIndirectStandardisation(rates, times, units, input.Number(6), input.Level()),
-        FillIndirectStandardisationReport, report);
+    const IndirectResult r =
+        ComputeIndirectStandardisation(rates, times, units, input.Number(6), input.Level());
+    // The boxes are checked one by one before: what is left is their sum.
+    if (r.fault != 0 && !(r.expectedTotal > 0) &&
+        std::all_of(times.begin(), times.end(), [](double t) { return t >= 0; }))
+        return RefuseInput(report, NoExpectedEventReason());
+    ReportOrRefuse(r, FillIndirectStandardisationReport, report);
 }
 
 void RunTypedDirectStandardization(const CountsInput& input, CountsReport& report) {
@@ -512,6 +516,8 @@ void RunTypedDirectStandardization(const CountsInput& input, CountsReport& repor
         report.Close();
         return;
     }
+    if (r.fault == kStandardisationInvalidInput && r.faultStratum == 0 && !(r.size > 0))
+        return RefuseInput(report, NoReferencePopulationReason());
     if (r.fault != 0) return RefuseInput(report);
     FillDirectStandardisationReport(r, strata, {}, m, report);
     FinishReport(report);
