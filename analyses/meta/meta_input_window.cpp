@@ -143,6 +143,16 @@ QString StratumCountsFault(const std::vector<std::vector<double>>& c) {
     return {};
 }
 
+// The first study with no subjects in either group: it has no estimate to pool.
+QString EmptyStudyFault(const std::vector<std::vector<double>>& c) {
+    for (size_t i = 0; i < c[0].size(); ++i)
+        if (!(c[0][i] > 0) && !(c[2][i] > 0))
+            return PairedValueHolding(0, i + 1) + QStringLiteral(" and ") +
+                   worksheet::FetchedValueHolding(PairedCells()[2], int32_t(i + 1)) +
+                   QStringLiteral(": a study needs subjects in the treated or the control group.");
+    return {};
+}
+
 }  // namespace
 
 bool SelectMetaStratumData(StratumSelection& out) {
@@ -156,11 +166,16 @@ bool SelectMetaStratumData(StratumSelection& out) {
             c))
         return false;
     out.k = int32_t(c[0].size());
-    out.labels = SelectStratumLabels(out.k, out.labelsSelected);
+    // The counts are refused before the labels are asked.
     if (!BuildStratumTable(c[0], c[1], c[2], c[3], out.table)) {
         launch::ShowInvalidInputError(StratumCountsFault(c));
         return false;
     }
+    if (const QString empty = EmptyStudyFault(c); !empty.isEmpty()) {
+        launch::ShowInvalidInputError(empty);
+        return false;
+    }
+    out.labels = SelectStratumLabels(out.k, out.labelsSelected);
     return true;
 }
 

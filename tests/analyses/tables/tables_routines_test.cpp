@@ -233,6 +233,33 @@ TEST_F(TablesTest, CrosstabsStratifiedCohortAgreesWithR) {
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
 }
 
+// A stratum whose records all miss a classifier is empty: it is named, before the level.
+TEST_F(TablesTest, CrosstabsStratifiedEmptyStratumIsNamed) {
+    std::vector<testing::RecordGroup> groups = {
+        {{"case", "exposed", "s1"}, 3},     {{"case", "unexposed", "s1"}, 2},
+        {{"control", "exposed", "s1"}, 1},  {{"control", "unexposed", "s1"}, 4},
+        {{"", "exposed", "s2"}, 2},         {{"case", "exposed", "s3"}, 2},
+        {{"case", "unexposed", "s3"}, 1},   {{"control", "exposed", "s3"}, 3},
+        {{"control", "unexposed", "s3"}, 2}};
+    const int records = 3 + 2 + 1 + 4 + 2 + 2 + 1 + 3 + 2;
+    NewBook(RecordColumns({"Status", "Exposure", "Centre"}, groups));
+    Select(Columns({1}, records + 1));
+    Select(Columns({2}, records + 1));
+    AnswerMessage(dialogs::kResultNo);
+    Select(Columns({3}, records + 1));
+    ChooseReport("New Report");
+    services::Settings().DefaultConfidence = 0;  // the level would be asked
+    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+    Run("RunCrosstabs", 140650);
+    const std::vector<QString> prompts = MessagePrompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(),
+              QStringLiteral("Error: invalid data input.\nStratum 2 (\"s2\") holds no counts: "
+                             "each stratum needs a count of 1 or more."));
+    // Only the study type was asked: no level.
+    EXPECT_EQ(options->Shown().size(), 1u);
+}
+
 // No stratum with a d > 0: the observed pooled odds ratio is 0 with Sato's upper limit, and
 // Breslow-Day is not computed about it.
 TEST_F(TablesTest, CrosstabsStratifiedCaseControlWithoutAD) {
