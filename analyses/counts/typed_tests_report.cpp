@@ -361,6 +361,13 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     AgreementTable T(size_t(k), std::vector<double>(size_t(k), 0.0));
     for (int32_t i = 1; i <= k; ++i)
         for (int32_t j = 1; j <= k; ++j) T[size_t(i - 1)][size_t(j - 1)] = input.grid.Number(i, j);
+    // An empty table is refused before the weights are asked.
+    double n = 0;
+    for (const std::vector<double>& row : T)
+        for (double x : row) n += x;
+    if (k == 0 || !(n > 0))
+        return RefuseInput(report, QStringLiteral("The table holds no counts: agreement needs a "
+                                                  "count above 0."));
     const QString methods[2] = {QStringLiteral("1-abs(i-j)/(1-k)"),
                                 QString::fromUtf8("1-[(i-j)/(1-k)]\u00b2")};
     // Cancelling the weights question keeps linear weights; the analysis still runs.

@@ -529,6 +529,14 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {{1, 1, "0"}, {1, 2, "10000"}, {2, 1, "0"}, {2, 2, "5000"}},
          "Error: invalid data input.\nThe rates times the person-times add up to no expected "
          "event: at least one group needs a rate and a person-time above 0."},
+        {"a kappa table of zeros",
+         misc,
+         "Misc",
+         5,
+         {},
+         {{1, 1, "0"}, {1, 2, "0"}, {2, 1, "0"}, {2, 2, "0"}},
+         "Error: invalid data input.\nThe table holds no counts: agreement needs a count above "
+         "0."},
         {"an r by c table of zeros",
          chi,
          "Chi",
