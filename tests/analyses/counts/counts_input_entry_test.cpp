@@ -284,6 +284,18 @@ TEST_F(EntryTest, AStratumTypedInPartIsRefusedByName) {
         }
 }
 
+// A typed Woolf table with an empty row names the table and the row, as the worksheet route does.
+TEST_F(EntryTest, AWoolfTableWithAnEmptyRowIsNamed) {
+    Open(launch::LaunchChiSquareCalculator, "Chi", 7, [&](CountsWindow& w) {
+        ClickCell(w, 2, 1);
+        PressKeys(QStringLiteral("10 Tab 5 Tab 0 Tab 0"));
+        EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+    });
+    EXPECT_EQ(Shown(), std::vector<QString>{QStringLiteral(
+                           "Error: invalid data input.\nTable 1: its second (control) row holds no "
+                           "subject; each row of a table needs a count above 0.")});
+}
+
 struct Refusal {
     const char* name;
     EntryLauncher launch;
