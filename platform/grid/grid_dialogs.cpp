@@ -340,7 +340,9 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
     help::GiveDialogHelp(&dialog, buttons, d.helpContext);
     outer->addWidget(buttons);
     // Wide enough for its title: "Default Column Width" is not cut to "Default ... n Width".
-    dialog.setMinimumWidth(dialogs::TitleBarWidth(&dialog));
+    // A minimum set by hand replaces the layout's, so it is never below what the controls need.
+    dialog.setMinimumWidth(
+        std::max(dialog.minimumSizeHint().width(), dialogs::TitleBarWidth(&dialog)));
     d.ok = dialog.exec() == QDialog::Accepted;
     if (!d.ok) return d;
     answer.ok = true;
