@@ -654,6 +654,106 @@ const std::array<DistributionRow, kDistributionCount>& DistributionTable() {
     return rows;
 }
 
+QString DistributionParameterFault(int index, const DistributionFields& f, bool inverse) {
+    if (index < 0 || index >= kDistributionCount) return QString();
+    const DistributionRow& row = DistributionTable()[size_t(index)];
+    auto reason = [&](const char* label, const QString& text, const QString& rule) {
+        QString s = QStringLiteral("The \"%1\" box holds \"%2\": %3.")
+                        .arg(QString::fromLatin1(label).remove(u'&'), text.trimmed(), rule);
+        return s;
+    };
+    auto number = [](const QString& text) { return rt::ParseDoubleOrMissing(text); };
+    const double first = number(f.eddf), second = number(f.eddf2);
+    const bool firstTyped = first != MissingValue && !std::isnan(first);
+    const bool secondTyped = second != MissingValue && !std::isnan(second);
+    const double value = number(f.edpdf);
+    const bool valueTyped = value != MissingValue && !std::isnan(value);
+    auto dfAbove0 = [&](const char* label, const QString& text, const char* name) {
+        return reason(label, text,
+                      QStringLiteral("the %1 needs degrees of freedom above 0")
+                          .arg(QString::fromLatin1(name)));
+    };
+    switch (index) {
+        case 1:  // Student's t
+            if (firstTyped && !(first > 0)) return dfAbove0(row.dfLabel, f.eddf, "t distribution");
+            break;
+        case 2:  // F
+            if (valueTyped && !(value >= 0))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("a variance ratio must be 0 or more"));
+            if (firstTyped && !(first > 0)) return dfAbove0(row.dfLabel, f.eddf, "F distribution");
+            if (secondTyped && !(second > 0))
+                return dfAbove0(row.df2Label, f.eddf2, "F distribution");
+            break;
+        case 3:  // chi-square
+            if (valueTyped && !(value >= 0))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("a chi-square must be 0 or more"));
+            if (firstTyped && !(first > 0))
+                return dfAbove0(row.dfLabel, f.eddf, "chi-square distribution");
+            break;
+        case 6:  // Poisson
+            if (firstTyped && !(Whole(f.eddf) >= 0))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("a number of events must be 0 or more"));
+            if (secondTyped && !(second >= 0))
+                return reason(row.df2Label, f.eddf2, QStringLiteral("the mean must be 0 or more"));
+            break;
+        case 7:  // Kendall's tau
+            if (valueTyped && !(std::abs(value) <= 1))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("Kendall's tau must lie from -1 to 1"));
+            if (firstTyped && !(Whole(f.eddf) >= 1))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the sample size must be 1 or more"));
+            break;
+        case 8:  // Spearman's rho
+            if (valueTyped && !(value <= 1))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("Spearman's rho can be no more than 1"));
+            if (firstTyped && !(Whole(f.eddf) >= 2))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the sample size must be 2 or more"));
+            break;
+        case 4:  // studentized range
+            if (secondTyped && !(second >= 2))
+                return reason(row.df2Label, f.eddf2,
+                              QStringLiteral("the studentized range needs 2 samples or more"));
+            if (firstTyped && inverse && !(first >= 2))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the studentized range quantile needs degrees of "
+                                             "freedom of 2 or more"));
+            if (firstTyped && !(first > 0))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the studentized range needs degrees of freedom "
+                                             "above 0"));
+            break;
+        case 5: {  // binomial
+            const double p = number(f.edpdf);
+            if (p != MissingValue && !std::isnan(p) && !(p >= 0 && p <= 1))
+                return reason(row.valueLabel, f.edpdf,
+                              QStringLiteral("a probability must lie from 0 to 1"));
+            if (firstTyped && !(Whole(f.eddf) >= 1))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the number of trials must be 1 or more"));
+            if (firstTyped && secondTyped && Whole(f.eddf2) > Whole(f.eddf))
+                return reason(row.df2Label, f.eddf2,
+                              QStringLiteral("the successes can be no more than the %1 trials")
+                                  .arg(Whole(f.eddf)));
+            break;
+        }
+        case 9:  // non-central t
+            if (firstTyped && !(Whole(f.eddf) >= 1))
+                return reason(row.dfLabel, f.eddf,
+                              QStringLiteral("the non-central t needs degrees of freedom of 1 "
+                                             "or more"));
+            break;
+        default:
+            break;
+    }
+    return QString();
+}
+
 QString ComputeTailProbabilities(int index, DistributionFields& fields) {
     if (index < 0 || index >= kDistributionCount) return QString();
     const InputState state = ForwardInputState(index, fields);

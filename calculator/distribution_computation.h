@@ -78,6 +78,10 @@ double ProbabilityInput(const QString& text);
 // the probability boxes are emptied, when one holds text that is no number they show "error";
 // either way nothing is computed and the line is empty.
 QString ComputeTailProbabilities(int index, DistributionFields& fields);
+// Why a result box reads "error" when a parameter box holds a number outside the
+// distribution's range: the box by its caption, what it holds and the rule; empty otherwise.
+// inverse: the quantile was asked for.
+QString DistributionParameterFault(int index, const DistributionFields& fields, bool inverse);
 // The inverse; the first parameter, when shown and not empty, is raised to 1 first. The
 // binomial computes nothing and returns an empty line. An empty parameter computes nothing
 // and empties the result boxes. The Poisson inverse solves for the mean, or, when the count

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calculator/form_font.h"
+#include "launch/standard_messages.h"
 #include "launch/window_services.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
@@ -370,6 +371,25 @@ void DistributionWindow::RunForward() {
     }
     services::ClearBusyCursor();
     suppressExitRecalc_ = false;
+    NameParameterFault(false);
+}
+
+void DistributionWindow::NameParameterFault(bool inverse) {
+    const DistributionFields f = ReadFields();
+    const QString error = QStringLiteral("error");
+    const QString boxes[] = {f.edpdf, f.eddf, f.eddf2, f.edlp, f.edup, f.ed2p};
+    const bool shown = std::any_of(std::begin(boxes), std::end(boxes), [&](const QString& t) {
+        return t.trimmed().compare(error, Qt::CaseInsensitive) == 0;
+    });
+    const QString fault =
+        shown ? DistributionParameterFault(DistributionIndex(), f, inverse) : QString();
+    // Leaving a box recalculates: the same slip is named once, not at every change of focus.
+    if (fault == shownFault_) return;
+    shownFault_ = fault;
+    if (fault.isEmpty()) return;
+    services::ClearBusyCursor();
+    dlg::ShowCenteredMessage(launch::InvalidInputText(fault), dlg::kExclamation | dlg::kHelpButton,
+                             windowTitle(), std::nullopt, std::nullopt, this);
 }
 
 void DistributionWindow::InverseFrom(QLineEdit* field) {
@@ -459,6 +479,7 @@ void DistributionWindow::RunInverse(QLineEdit* source, const TailPair& tails,
     }
     services::ClearBusyCursor();
     suppressExitRecalc_ = false;
+    NameParameterFault(true);
 }
 
 void DistributionWindow::DoubleClick(QLineEdit* field, bool leaving) {

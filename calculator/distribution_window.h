@@ -51,6 +51,8 @@ private:
     void Compute();
     QLineEdit* Source() const;
     void RunForward();
+    // After a calculation whose result reads "error": names the parameter box and its range.
+    void NameParameterFault(bool inverse);
     void InverseFrom(QLineEdit* field);
     void RunInverse(QLineEdit* source, const TailPair& tails, ProbabilityField field,
                     bool solveCount);
@@ -84,6 +86,7 @@ private:
     quint64 typingClock_ = 0;
     QString resultsLog_;
     QString lastResultLine_;
+    QString shownFault_;  // the parameter fault last named, so that one slip is named once
 };
 
 // The window as the launcher makes it.

@@ -14,6 +14,19 @@ void ShowInvalidInputError() {
     dlg::ShowCenteredMessage(kInvalidInputText, dlg::kExclamation | dlg::kHelpButton);
 }
 
+QString ReasonSentence(const QString& what, const QString& rule) {
+    QString s = what + QStringLiteral(": ") + rule;
+    if (!s.isEmpty()) s[0] = s[0].toUpper();
+    if (!s.endsWith(u'.')) s += u'.';
+    return s;
+}
+
+void ShowInvalidInputError(const QString& reason, QWidget* owner) {
+    dlg::ClearBusyCursor();
+    dlg::ShowCenteredMessage(InvalidInputText(reason), dlg::kExclamation | dlg::kHelpButton,
+                             std::nullopt, std::nullopt, std::nullopt, owner);
+}
+
 void ShowCalculationError() {
     dlg::ClearBusyCursor();
     dlg::ShowCenteredMessage(kCalculationErrorText, dlg::kStyleOkExclamation);

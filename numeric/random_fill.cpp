@@ -128,6 +128,57 @@ int32_t CheckFillParameters(FillDistribution d, int32_t rows, const FillParamete
     return bad ? kFillRejected : 0;
 }
 
+QString FillParameterRule(FillDistribution d, int32_t index, double value) {
+    const QString positive = QStringLiteral("a number above 0");
+    const QString nonNegative = QStringLiteral("a number of 0 or more");
+    const QString probability = QStringLiteral("a number from 0 to 1");
+    const QString openProbability = QStringLiteral("a number above 0 and at most 1");
+    QString rule;
+    bool taken = true;
+    auto need = [&](bool ok, const QString& r) { taken = ok, rule = r; };
+    const bool first = index == 0;
+    switch (d) {
+        case FillDistribution::Uniform:
+            break;
+        case FillDistribution::Normal:
+        case FillDistribution::Lognormal:
+        case FillDistribution::Logistic:
+        case FillDistribution::Cauchy:
+            if (!first) need(value > 0, positive);
+            break;
+        case FillDistribution::Binomial:
+            if (first)
+                need(value >= 0, nonNegative);
+            else
+                need(value >= 0 && value <= 1, probability);
+            break;
+        case FillDistribution::Poisson:
+            if (first) need(value >= 0, nonNegative);
+            break;
+        case FillDistribution::Exponential:
+        case FillDistribution::ChiSquare:
+        case FillDistribution::StudentT:
+            if (first) need(value > 0, positive);
+            break;
+        case FillDistribution::Geometric:
+            if (first) need(value > 0 && value <= 1, openProbability);
+            break;
+        case FillDistribution::NegativeBinomial:
+            if (first)
+                need(value > 0, positive);
+            else
+                need(value > 0 && value <= 1, openProbability);
+            break;
+        case FillDistribution::Gamma:
+        case FillDistribution::F:
+        case FillDistribution::Weibull:
+        case FillDistribution::Beta:
+            need(value > 0, positive);
+            break;
+    }
+    return taken ? QString() : rule;
+}
+
 QString FillHeader(FillDistribution d, const FillParameters& p, int32_t seed) {
     const QString s = QString::number(seed);
     const double a = p.first;

@@ -40,6 +40,9 @@ struct FillParameters {
 QString FillCaption(FillDistribution d);
 // Zero when the parameters and the row count are acceptable.
 int32_t CheckFillParameters(FillDistribution d, int32_t rows, const FillParameters& p);
+// The range of the index-th parameter (0 or 1) as a phrase ("a number above 0") when value
+// lies outside it; empty when the value is taken. Agrees with CheckFillParameters.
+QString FillParameterRule(FillDistribution d, int32_t index, double value);
 // The header of every column of the fill, in general number format.
 QString FillHeader(FillDistribution d, const FillParameters& p, int32_t seed);
 

@@ -202,6 +202,7 @@ void CloseReportText() {
 }
 
 void AppendReportLineBreak() { reportBuffers().ReportOutputBuffer += QStringLiteral("\r\n\\par"); }
+void AppendReportText(const QString& rtf) { reportBuffers().ReportOutputBuffer += rtf; }
 
 bool FirstPendingField(QString* name) {
     const QString& text = reportBuffers().TemplateBuffer;

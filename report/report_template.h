@@ -64,6 +64,8 @@ int32_t FindBlockEnd(int32_t s);
 void CloseReportText();
 // Appends CR LF and "\par".
 void AppendReportLineBreak();
+// Appends RTF text (escaped by the caller) to the output ahead of the template's rest.
+void AppendReportText(const QString& rtf);
 
 // The name of the first pending field ("/*" up to the next "/"); false when none is pending.
 bool FirstPendingField(QString* name);

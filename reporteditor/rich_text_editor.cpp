@@ -993,7 +993,8 @@ void RichTextEditor::ShowPrintDialog() {
 void RichTextEditor::ShowPrintSetupDialog() {
     QPrinter* p = d->CurrentPrinter();
     QPrinter spare;
-    if (platform::dialogs::ChoosePrinter(p ? *p : spare, window(), QStringLiteral("Print Setup"))) {
+    if (platform::dialogs::ChoosePrinterSettings(p ? *p : spare, window(),
+                                                 QStringLiteral("Print Setup"))) {
         d->FitTextWidthToPage();
         d->DrawRuler(true);
     }

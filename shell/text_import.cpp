@@ -3,6 +3,7 @@
 #include "shell/text_import.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -12,6 +13,7 @@
 #include "reporteditor/rich_text_editor.h"
 #include "services/busy_state.h"
 #include "shell/document_shell.h"
+#include "worksheet/overwrite_question.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 
@@ -129,6 +131,37 @@ void MarkImportEnded(worksheet::WorksheetForm* form, const ImportResult& result)
         if (!partial) rec->PartialImportOf.clear();
 }
 
+namespace {
+
+// Asks before the file is entered over cells that hold data, naming them; true to go on. The
+// file fills a block from the active cell; only when data lie at or right of and below it is
+// the file read once aside to find that block.
+bool ConfirmImportOverData(worksheet::WorksheetForm& form, const QString& path, bool brisel) {
+    grid::Workbook& book = form.book();
+    const grid::CellRef from = book.activeCell();
+    const grid::CellRange room{from.row, from.column, grid::kMaxRows, grid::kMaxColumns};
+    if (worksheet::DataIn(book, room).cells == 0) return true;
+    grid::Workbook aside;
+    const ImportResult sized =
+        brisel ? ReadBriselDosFile(aside, path) : ReadDelimitedTextFile(aside, path);
+    if (sized.cancelled) return false;
+    // A file that cannot be read is named by the import itself, which writes nothing.
+    if (!sized.ok) return true;
+    const int32_t rows = std::max(aside.lastUsedRow(), sized.linesRead);
+    const int32_t columns = aside.lastUsedColumn();
+    if (rows < 1 || columns < 1) return true;
+    // The progress window would stand over the question.
+    services::ShowProgress(QString());
+    const grid::CellRange block{
+        from.row, from.column,
+        int32_t(std::min<int64_t>(grid::kMaxRows, int64_t(from.row) + rows - 1)),
+        int32_t(std::min<int64_t>(grid::kMaxColumns, int64_t(from.column) + columns - 1))};
+    return worksheet::ConfirmWriteOverData(book, block, QStringLiteral("the import"),
+                                           QStringLiteral("File Import"), &form);
+}
+
+}  // namespace
+
 void ImportTextData() {
     worksheet::WorkbookTable& table = worksheet::workbookTable();
     dlg::FileDialogRequestRecord& r = dlg::FileDialogRequest();
@@ -148,12 +181,18 @@ void ImportTextData() {
             return;
         }
         const QString path = dlg::CurrentFilePath();
+        const bool brisel = LooksLikeBriselDosFile(path);
+        services::ShowProgress(QStringLiteral("Importing data"));
+        if (!ConfirmImportOverData(*form, path, brisel)) {
+            services::ShowProgress(QString());
+            services::ClearBusyCursor();
+            return;
+        }
         services::ShowProgress(QStringLiteral("Importing data"));
         form->book().setRepaint(false);
         MarkImportRunning(form, path);
-        const ImportResult result = LooksLikeBriselDosFile(path)
-                                        ? ReadBriselDosFile(form->book(), path)
-                                        : ReadDelimitedTextFile(form->book(), path);
+        const ImportResult result = brisel ? ReadBriselDosFile(form->book(), path)
+                                           : ReadDelimitedTextFile(form->book(), path);
         MarkImportEnded(form, result);
         services::ShowProgress(QString());
         form->book().setRepaint(true);

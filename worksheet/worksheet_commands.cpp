@@ -5,9 +5,9 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStringEncoder>
@@ -20,11 +20,13 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/page_room.h"
 #include "platform/dialogs/print_dialog.h"
+#include "platform/grid/cell_clip.h"
 #include "platform/grid/grid_dialogs.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_printer.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/locale_provider.h"
+#include "worksheet/overwrite_question.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
@@ -65,6 +67,39 @@ void NewUndoStep(Workbook& book) {
 
 CellRange FirstRange(const Workbook& book) { return book.selectionRange(0).normalized(); }
 
+// The block a paste fills from the first selected range's first cell: the copied block's size,
+// or the clipboard text's lines by their tab-separated fields.
+CellRange PasteBlock(const Workbook& book) {
+    const CellRange at = FirstRange(book);
+    int32_t rows = 0, columns = 0;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    grid::CellClip clip;
+    if (data && data->hasFormat(QLatin1String(grid::kCellClipMimeType)) &&
+        grid::decodeCellClip(data->data(QLatin1String(grid::kCellClipMimeType)), clip)) {
+        const CellRange s = clip.source.normalized();
+        rows = s.row2 - s.row1 + 1;
+        columns = s.column2 - s.column1 + 1;
+    } else {
+        QString text = QGuiApplication::clipboard()->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith(u'\n')) text.chop(1);
+        if (text.isEmpty()) return CellRange{at.row1, at.column1, at.row1 - 1, at.column1 - 1};
+        const QStringList lines = text.split(u'\n');
+        rows = int32_t(lines.size());
+        for (const QString& line : lines)
+            columns = std::max(columns, int32_t(line.count(u'\t')) + 1);
+    }
+    return CellRange{at.row1, at.column1, std::min(grid::kMaxRows, at.row1 + rows - 1),
+                     std::min(grid::kMaxColumns, at.column1 + columns - 1)};
+}
+
+// The paste's question before it goes over cells that hold data.
+bool ConfirmPaste(WorksheetForm& f) {
+    const CellRange block = PasteBlock(f.book());
+    if (block.row2 < block.row1 || block.column2 < block.column1) return true;
+    return ConfirmWriteOverData(f.book(), block, QStringLiteral("the paste"), kWorkbookTitle, &f);
+}
+
 // Writes the print area without an undo step or a change mark: printing only borrows it.
 void BorrowPrintArea(Workbook& book, const QString& area) {
     grid::SheetLayout layout = book.current().layout();
@@ -93,6 +128,7 @@ void EditCommand(WorksheetForm& form, int16_t index) {
         case 3:
             // The paste of a cut's cells finishes a move: it joins the cut's step, so that
             // Undo Last brings the moved values back to where they were.
+            if (!ConfirmPaste(f)) break;
             Busy(f);
             if (!f.takeCutFor(QGuiApplication::clipboard()->text())) NewUndoStep(book);
             f.inp()->paste();
@@ -101,6 +137,7 @@ void EditCommand(WorksheetForm& form, int16_t index) {
             break;
         case 4:
             // Entered as typed, the cut's cells finish the move as Paste does, in its step.
+            if (!ConfirmPaste(f)) break;
             Busy(f);
             if (!f.takeCutFor(QGuiApplication::clipboard()->text())) NewUndoStep(book);
             grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f, 120310,
@@ -302,8 +339,10 @@ void FormatColumnCommand(WorksheetForm& form, int16_t index) {
             book.setColumnsHidden(r.column1, r.column2, false);
             break;
         case 3:
-        case 4:
             grid::columnWidthDialog(book, &f);
+            break;
+        case 4:
+            grid::defaultColumnWidthDialog(book, &f);
             break;
         case 5:
             if (SelectionIsRange()) {
@@ -475,12 +514,10 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
             BorrowPrintArea(book, saved);
             break;
         }
-        case 5: {
-            QPrintDialog dialog(&printer, &f);
-            dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-            dialog.exec();
+        case 5:
+            // Settings only: the dialog keeps the choices for the next print.
+            dialogs::ChoosePrinterSettings(printer, &f, QStringLiteral("Printer Setup"));
             break;
-        }
         default:
             break;
     }

@@ -97,7 +97,9 @@ void RunTwoByKChiSquare(const CountsInput& input, CountsReport& report) {
         rows.push_back({input.grid.Number(i, 1), input.grid.Number(i, 2),
                         input.variant == 2 ? input.grid.Number(i, 3) : double(i)});
     const TwoByKChiSquare t = ComputeTwoByKChiSquare(rows, input.variant != 0);
-    if (k == 0) return RefuseInput(report);
+    if (k == 0)
+        return RefuseInput(report, QStringLiteral("The table holds no row of counts: type the "
+                                                  "counts of two rows or more."));
     if (t.invalidRow != 0)
         return RefuseWithReason(
             report, QStringLiteral("Error: row %1 has no counts; every row of the table needs "
@@ -165,7 +167,12 @@ void RunTypedRxCTable(const CountsInput& input, CountsReport& report) {
             total += x;
             negative = negative || x < 0;
         }
-    if (!(total > 0) || negative) return RefuseInput(report);
+    if (negative)
+        return RefuseInput(report, QStringLiteral("A count of the table is below 0: every count "
+                                                  "must be 0 or more."));
+    if (!(total > 0))
+        return RefuseInput(report, QStringLiteral("The counts of the table add up to 0: it needs "
+                                                  "a count above 0."));
     // Empty rows and columns take no part: chi-square, the correlation and the measures of
     // association need two of each with counts, else each is 0/0.
     int32_t rowsWithCounts = 0, columnsWithCounts = 0;
@@ -194,7 +201,9 @@ void RunTypedRxCTable(const CountsInput& input, CountsReport& report) {
 
 void RunTypedWoolfTest(const CountsInput& input, CountsReport& report) {
     const int32_t k = input.grid.StrataCount();
-    if (k <= 0) return RefuseInput(report);
+    if (k <= 0)
+        return RefuseInput(report, QStringLiteral("The form holds no table: type the four counts "
+                                                  "of one 2 by 2 table or more."));
     const double level = input.Level();
     bool zFault = false;
     const double z = NormalQuantile(level, zFault);
@@ -207,7 +216,10 @@ void RunTypedWoolfTest(const CountsInput& input, CountsReport& report) {
         negative = negative || s.a < 0 || s.b < 0 || s.c < 0 || s.d < 0;
         series.push_back(s);
     }
-    if (negative || zFault) return RefuseInput(report);
+    if (negative)
+        return RefuseInput(report, QStringLiteral("A count of the tables is below 0: every count "
+                                                  "must be 0 or more."));
+    if (zFault) return RefuseInput(report);
     int32_t status = -1;
     tables::ReportWoolfTest(series, input.option ? 1 : 0, z, level, status);
     report.Close();

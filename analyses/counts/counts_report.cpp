@@ -152,6 +152,13 @@ void RefuseInput(CountsReport& report) {
     report.Close();
 }
 
+void RefuseInput(CountsReport& report, const QString& reason) {
+    QWidget* owner = report.Owner();
+    report.Message(launch::InvalidInputText(reason), 48 + 16384,
+                   owner ? owner->windowTitle() : QString());
+    report.Close();
+}
+
 void RefuseWithReason(CountsReport& report, const QString& reason) {
     QWidget* owner = report.Owner();
     report.Message(reason, 48 + 16384, owner ? owner->windowTitle() : QString());

@@ -145,6 +145,9 @@ void EstimateFromTo(CountsReport& o, const char* name, double estimate, double l
 
 // "Error: invalid data input." with the template closed unfilled.
 void RefuseInput(CountsReport& report);
+// The same message with its reason below it (which box, what it holds, the rule), the
+// template closed unfilled.
+void RefuseInput(CountsReport& report, const QString& reason);
 // The reason, a sentence from "Error: ", in place of that message (OK, Help, exclamation icon,
 // the window's title), the template closed unfilled.
 void RefuseWithReason(CountsReport& report, const QString& reason);

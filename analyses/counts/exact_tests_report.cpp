@@ -29,6 +29,31 @@ void FillArranged(CountsReport& report, const ArrangedTable& t) {
                          CountText);
 }
 
+// The first empty margin of a typed 2 by 2 table (a, b over c, d in boxes 1, 4 over 2, 5),
+// named by its two boxes; empty when every margin holds a count.
+QString EmptyMarginReason(const QString& section, int32_t index, double a, double b, double c,
+                          double d) {
+    struct Margin {
+        double sum;
+        int32_t first, second;
+        const char* kind;
+    };
+    const Margin margins[] = {{a + b, 1, 4, "row"},
+                              {c + d, 2, 5, "row"},
+                              {a + c, 1, 2, "column"},
+                              {b + d, 4, 5, "column"}};
+    for (const Margin& m : margins)
+        if (m.sum < 1)
+            return QStringLiteral(
+                       "%1 and %2 add up to %3: each row and column of the table needs "
+                       "a count of 1 or more (this %4 is empty).")
+                .arg(CountsBoxName(section, index, m.first),
+                     CountsBoxName(section, index, m.second), CountText(m.sum),
+                     QString::fromLatin1(m.kind))
+                .replace(0, 1, QStringLiteral("T"));
+    return {};
+}
+
 }  // namespace
 
 void RunSignTest(const CountsInput& input, CountsReport& report) {
@@ -64,6 +89,8 @@ void RunFisherExact2x2(const CountsInput& input, CountsReport& report) {
     int32_t a = Whole(input.Number(1)), b = Whole(input.Number(4)), c = Whole(input.Number(2)),
             d = Whole(input.Number(5));
     if (a < 0 || b < 0 || c < 0 || d < 0) return RefuseInput(report);
+    const QString empty = EmptyMarginReason(QStringLiteral("Exact"), 1, a, b, c, d);
+    if (!empty.isEmpty()) return RefuseInput(report, empty);
     int32_t status = 0;
     tables::ReportFisherExactTest(a, b, c, d, status);
     report.Close();
@@ -75,7 +102,8 @@ void RunExpandedFisher(const CountsInput& input, CountsReport& report) {
     if (a < 0 || b < 0 || c < 0 || d < 0) return RefuseInput(report);
     FillTableCells(report, CountText(a), CountText(b), CountText(c), CountText(d));
     const ArrangedTable t = ArrangeTable(a, b, c, d);
-    if (t.r1 < 1 || t.r2 < 1 || t.c1 < 1 || t.c2 < 1) return RefuseInput(report);
+    if (t.r1 < 1 || t.r2 < 1 || t.c1 < 1 || t.c2 < 1)
+        return RefuseInput(report, EmptyMarginReason(QStringLiteral("Exact"), 2, a, b, c, d));
     FillArranged(report, t);
     const FisherDistribution f = ComputeFisherDistribution(t);
     report.Fill(QStringLiteral("exp_a"), CountText(f.expected));

@@ -34,7 +34,9 @@ QString TailText(double x, int32_t df) {
 
 void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     const int32_t k = input.grid.StrataCount();
-    if (k == 0) return RefuseInput(report);
+    if (k == 0)
+        return RefuseInput(report, QStringLiteral("The form holds no stratum: type the four counts "
+                                                  "of one 2 by 2 table or more."));
     numeric::MetaStratumTable table;
     QStringList labels;
     bool negative = false;
@@ -46,7 +48,9 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         table.push_back(cells);
         labels << QStringLiteral("stratum %1").arg(s);
     }
-    if (negative) return RefuseInput(report);
+    if (negative)
+        return RefuseInput(report, QStringLiteral("A count of the strata is below 0: every count "
+                                                  "must be 0 or more."));
     const double conf = input.Level();
     bool zFault = false;
     const double z = NormalQuantile(conf, zFault);

@@ -10,6 +10,18 @@
 
 namespace korvane::analyses::counts {
 
+QString NoExpectedEventReason() {
+    return QStringLiteral(
+        "The rates times the person-times add up to no expected event: at least one group needs "
+        "a rate and a person-time above 0.");
+}
+
+QString NoReferencePopulationReason() {
+    return QStringLiteral(
+        "The reference group sizes add up to 0: the standardised rate needs a reference "
+        "population of 1 or more.");
+}
+
 namespace {
 
 using platform::runtime::FormatGeneral;

@@ -12,6 +12,11 @@
 
 namespace korvane::analyses::counts {
 
+// The reasons, below the invalid-input message, for sums that give no rate: no expected event
+// in the indirect standardisation, no reference population in the direct one.
+QString NoExpectedEventReason();
+QString NoReferencePopulationReason();
+
 // "stdmort.rtf"; the result has no fault.
 void FillIndirectStandardisationReport(const IndirectResult& r, CountsReport& out);
 

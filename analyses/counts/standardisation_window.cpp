@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <cmath>
 
 #include "analyses/counts/counts_report.h"
 #include "analyses/counts/standardisation_computation.h"
@@ -24,6 +25,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/runtime/number_format.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/fetched_cells.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"
@@ -43,7 +45,8 @@ bool Cancelled(const QString& answer) {
 }
 
 // One column after the selection is collapsed: the first sets n, the others must hold n.
-bool SelectColumn(const QString& prompt, int32_t& n, std::vector<double>& values) {
+bool SelectColumn(const QString& prompt, int32_t& n, std::vector<double>& values,
+                  worksheet::FetchedColumnCells* cells = nullptr) {
     worksheet::CollapseSelectionToActiveCell();
     const bool first = values.empty() && n == 0;
     const bool ok = first ? worksheet::FetchWorksheetData(1, 1, 1, prompt, false)
@@ -52,6 +55,7 @@ bool SelectColumn(const QString& prompt, int32_t& n, std::vector<double>& values
     const worksheet::AnalysisData& d = worksheet::analysisData();
     if (first) n = d.ColumnRecords[0].N;
     values.assign(d.DataMatrix[0].begin() + 1, d.DataMatrix[0].begin() + 1 + n);
+    if (cells != nullptr) *cells = worksheet::FetchedCells(0, 1);
     return true;
 }
 
@@ -156,15 +160,27 @@ void RunIndirectStandardization(int32_t helpContext) {
             helpContext);
         if (!asked) return false;
         units = *asked;
-        return SelectColumn(QStringLiteral("Select PERSON-TIME for INDEX population or sample"), n,
-                            times);
+        worksheet::FetchedColumnCells timeCells;
+        if (!SelectColumn(QStringLiteral("Select PERSON-TIME for INDEX population or sample"), n,
+                          times, &timeCells))
+            return false;
+        for (size_t i = 0; i < times.size(); ++i) {
+            if (times[i] < 0) {
+                launch::ShowInvalidInputError(launch::ReasonSentence(
+                    QStringLiteral("group %1: ").arg(i + 1) +
+                        worksheet::FetchedValueHolding(timeCells, int32_t(i) + 1),
+                    QStringLiteral("a person-time must be 0 or more")));
+                return false;
+            }
+        }
+        return true;
     };
     frame.afterSelection = [&] {
         worksheet::CollapseSelectionToActiveCell();
         double expected = 0;
         for (size_t i = 0; i < rates.size(); ++i) expected += rates[i] / units * times[i];
         if (!(expected > 0)) {
-            launch::ShowInvalidInputError();
+            launch::ShowInvalidInputError(NoExpectedEventReason());
             return false;
         }
         const QString answer = dialogs::AskValue(
@@ -173,6 +189,12 @@ void RunIndirectStandardization(int32_t helpContext) {
             QString(), QStringLiteral("Korvane SMR"), helpContext);
         if (Cancelled(answer)) return false;
         observed = launch::ParseNumberInput(answer);
+        if (!(observed >= 0) || observed != std::floor(observed)) {
+            launch::ShowInvalidInputError(launch::ReasonSentence(
+                launch::BoxHolding(QStringLiteral("events observed"), answer),
+                QStringLiteral("a number of events must be a whole number of 0 or more")));
+            return false;
+        }
         result = ComputeIndirectStandardisation(rates, times, units, observed, c);
         return Accepted(result.fault);
     };
@@ -193,14 +215,23 @@ void RunDirectStandardization(int32_t helpContext) {
     frame.selection.select = [&](bool) {
         int32_t n = 0;
         std::vector<double> events, times, sizes;
-        if (!SelectColumn(QStringLiteral("Select EVENTS in INDEX population or sample"), n, events))
+        worksheet::FetchedColumnCells eventCells, timeCells;
+        if (!SelectColumn(QStringLiteral("Select EVENTS in INDEX population or sample"), n, events,
+                          &eventCells))
             return false;
         if (!SelectColumn(QStringLiteral("Select PERSON-TIME for INDEX population or sample"), n,
-                          times))
+                          times, &timeCells))
             return false;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t f = CheckDirectStratum(events[size_t(i)], times[size_t(i)]);
-            if (f == kStandardisationInvalidInput) launch::ShowInvalidInputError();
+            if (f == kStandardisationInvalidInput) {
+                const bool time = !(times[size_t(i)] > 0);
+                launch::ShowInvalidInputError(launch::ReasonSentence(
+                    QStringLiteral("stratum %1: ").arg(i + 1) +
+                        worksheet::FetchedValueHolding(time ? timeCells : eventCells, i + 1),
+                    time ? QStringLiteral("a person-time must be above 0")
+                         : QStringLiteral("a number of events must be 0 or more")));
+            }
             if (f == kStandardisationEventsExceedTime) ShowEventsExceedTime(i + 1);
             if (f != 0) return false;
         }
@@ -222,6 +253,11 @@ void RunDirectStandardization(int32_t helpContext) {
         if (!asked) return false;
         m = *asked;
         result = ComputeDirectStandardisation(strata, c);
+        if (result.fault == kStandardisationInvalidInput) {
+            // Each stratum's person-time was taken above; what is left is the reference.
+            launch::ShowInvalidInputError(NoReferencePopulationReason());
+            return false;
+        }
         return Accepted(result.fault);
     };
     frame.compute = [&] {
@@ -239,6 +275,39 @@ namespace {
 double& LastComparisonMultiplier() {
     static double last = 1;
     return last;
+}
+
+// Why the comparison refused strata whose counts are each 0 or more.
+QString ComparisonFault(const std::vector<RateComparisonStratum>& strata,
+                        const RateComparisonResult& r) {
+    if (r.T1 == 0)
+        return QStringLiteral(
+            "The person-times of the exposed population add up to 0: its rate needs a "
+            "person-time above 0.");
+    if (r.T2 == 0)
+        return QStringLiteral(
+            "The person-times of the non-exposed population add up to 0: its rate needs a "
+            "person-time above 0.");
+    if (r.N == 0)
+        return QStringLiteral(
+            "The reference group sizes add up to 0: the standardised rates need a reference "
+            "population of 1 or more.");
+    for (size_t i = 0; i < strata.size(); ++i) {
+        const RateComparisonStratum& s = strata[i];
+        if (s.size != 0 && (s.t1 == 0 || s.t2 == 0))
+            return QStringLiteral(
+                       "Stratum %1 has a reference size of %2 and a person-time of 0 in the %3 "
+                       "population: a stratum of the reference population needs person-time in "
+                       "both index populations.")
+                .arg(i + 1)
+                .arg(platform::runtime::FormatGeneral(s.size),
+                     s.t1 == 0 ? QStringLiteral("exposed") : QStringLiteral("non-exposed"));
+    }
+    if (r.sr2 != 0 && !(r.sr1 > 0))
+        return QStringLiteral(
+            "The exposed population has no events in the strata of the reference population: "
+            "the ratio of the standardised rates needs one or more.");
+    return QString();
 }
 
 }  // namespace
@@ -267,9 +336,23 @@ void RunStandardizedRateComparison(int32_t helpContext) {
             QStringLiteral("Select PERSON-TIME for the NON-EXPOSED INDEX population"),
             QStringLiteral("Select stratum/group SIZES for the REFERENCE population")};
         std::vector<double> columns[5];
+        worksheet::FetchedColumnCells cells[5];
         int32_t n = 0;
         for (int k = 0; k < 5; ++k)
-            if (!SelectColumn(prompts[k], n, columns[k])) return false;
+            if (!SelectColumn(prompts[k], n, columns[k], &cells[k])) return false;
+        // The events and person-times are refused before the labels are asked.
+        for (int32_t i = 0; i < n; ++i) {
+            for (int k = 0; k < 4; ++k) {
+                if (columns[k][size_t(i)] < 0) {
+                    launch::ShowInvalidInputError(launch::ReasonSentence(
+                        QStringLiteral("stratum %1: ").arg(i + 1) +
+                            worksheet::FetchedValueHolding(cells[k], i + 1),
+                        k % 2 == 0 ? QStringLiteral("a number of events must be 0 or more")
+                                   : QStringLiteral("a person-time must be 0 or more")));
+                    return false;
+                }
+            }
+        }
         strata.clear();
         for (size_t i = 0; i < size_t(n); ++i)
             strata.push_back(
@@ -305,6 +388,10 @@ void RunStandardizedRateComparison(int32_t helpContext) {
         LastComparisonMultiplier() = m;
         model = form.Opt(1)->isChecked() ? RateModel::Binomial : RateModel::Poisson;
         result = CompareStandardisedRates(strata, c, model);
+        if (result.fault == kStandardisationInvalidInput) {
+            launch::ShowInvalidInputError(ComparisonFault(strata, result));
+            return false;
+        }
         return Accepted(result.fault);
     };
     frame.compute = [&] {

@@ -377,6 +377,13 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     AgreementTable T(size_t(k), std::vector<double>(size_t(k), 0.0));
     for (int32_t i = 1; i <= k; ++i)
         for (int32_t j = 1; j <= k; ++j) T[size_t(i - 1)][size_t(j - 1)] = input.grid.Number(i, j);
+    // An empty table is refused before the weights are asked.
+    double n = 0;
+    for (const std::vector<double>& row : T)
+        for (double x : row) n += x;
+    if (k == 0 || !(n > 0))
+        return RefuseInput(report, QStringLiteral("The table holds no counts: agreement needs a "
+                                                  "count above 0."));
     const QString methods[2] = {QStringLiteral("1-abs(i-j)/(1-k)"),
                                 QString::fromUtf8("1-[(i-j)/(1-k)]\u00b2")};
     // Cancelling the weights question keeps linear weights; the analysis still runs.
@@ -517,9 +524,13 @@ void RunTypedIndirectStandardization(const CountsInput& input, CountsReport& rep
         rates.push_back(input.grid.Number(i, 1));
         times.push_back(input.grid.Number(i, 2));
     }
-    ReportOrRefuse(
-        ComputeIndirectStandardisation(rates, times, units, input.Number(6), input.Level()),
-        FillIndirectStandardisationReport, report);
+    const IndirectResult r =
+        ComputeIndirectStandardisation(rates, times, units, input.Number(6), input.Level());
+    // The boxes are checked one by one before: what is left is their sum.
+    if (r.fault != 0 && !(r.expectedTotal > 0) &&
+        std::all_of(times.begin(), times.end(), [](double t) { return t >= 0; }))
+        return RefuseInput(report, NoExpectedEventReason());
+    ReportOrRefuse(r, FillIndirectStandardisationReport, report);
 }
 
 void RunTypedDirectStandardization(const CountsInput& input, CountsReport& report) {
@@ -537,6 +548,8 @@ void RunTypedDirectStandardization(const CountsInput& input, CountsReport& repor
         report.Close();
         return;
     }
+    if (r.fault == kStandardisationInvalidInput && r.faultStratum == 0 && !(r.size > 0))
+        return RefuseInput(report, NoReferencePopulationReason());
     if (r.fault != 0) return RefuseInput(report);
     FillDirectStandardisationReport(r, strata, {}, m, report);
     FinishReport(report);

@@ -130,7 +130,11 @@ void WriteCoxHazardRatioReport(QWidget* target, const CoxModelState& model,
                                const QString& confidenceText) {
     const double level = launch::ParseNumberInput(confidenceText);
     if (!(level > 0 && level < 100)) {
-        dlg::ShowCenteredMessage(launch::kInvalidInputText, dlg::kStyleOkExclamation, kCaption);
+        dlg::ShowCenteredMessage(
+            launch::InvalidInputText(launch::ReasonSentence(
+                launch::BoxHolding(QStringLiteral("\"Confidence (%)\""), confidenceText),
+                QStringLiteral("a confidence level is a percentage above 0 and below 100"))),
+            dlg::kStyleOkExclamation, kCaption);
         return;
     }
     const double c = level / 100;

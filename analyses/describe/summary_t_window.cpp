@@ -14,6 +14,7 @@
 
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
+#include "launch/standard_messages.h"
 #include "launch/window_services.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -86,7 +87,19 @@ SummaryTForm::SummaryTForm() {
     cancel_->setGeometry(Px(1428), Px(2808), Px(1176), Px(396));
     cancel_->setProperty("TabIndex", 7);
     cancel_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, [this] { Press(QStringLiteral("OK")); });
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        // A value the test cannot take is named before the form closes, and its box is
+        // offered for mending.
+        const QString fault = InputFault();
+        if (fault.isEmpty()) return Press(QStringLiteral("OK"));
+        launch::ShowInvalidInputError(fault, this);
+        for (int i = 1; i <= 6; ++i)
+            if (fault.contains(BoxName(i))) {
+                Text(i)->setFocus();
+                Text(i)->selectAll();
+                break;
+            }
+    });
     connect(cancel_, &QPushButton::clicked, this, [this] { Press(QStringLiteral("Cancel")); });
 }
 
@@ -95,7 +108,31 @@ void SummaryTForm::Press(const QString& tag) {
     hide();
 }
 
+QString SummaryTForm::BoxName(int i) const {
+    QString name = Label(i)->text();
+    if (name.endsWith(u':')) name.chop(1);
+    return QStringLiteral("\"%1\"").arg(name);
+}
+
+QString SummaryTForm::InputFault() const {
+    const bool unpaired = mode_ == SummaryTMode::Unpaired;
+    for (int i : {1, 3, 4, 6}) {
+        if (!unpaired && (i == 4 || i == 6)) continue;
+        const QString text = Text(i)->text();
+        const bool size = i == 1 || i == 4;
+        const bool taken =
+            size ? launch::ParseLongInput(text) >= 2 : launch::ParseNumberInput(text) > 0;
+        if (!taken)
+            return launch::ReasonSentence(
+                launch::BoxHolding(BoxName(i), text),
+                size ? QStringLiteral("a sample size must be a whole number of 2 or more")
+                     : QStringLiteral("a standard deviation must be a number above 0"));
+    }
+    return {};
+}
+
 void SummaryTForm::SetMode(SummaryTMode mode) {
+    mode_ = mode;
     const bool unpaired = mode == SummaryTMode::Unpaired;
     Label(1)->setText(unpaired ? QStringLiteral("Sample 1 size:") : QStringLiteral("Sample size:"));
     Label(2)->setText(unpaired ? QStringLiteral("Sample 1 mean:") : QStringLiteral("Sample mean:"));

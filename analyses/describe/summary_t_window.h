@@ -35,6 +35,9 @@ public:
     // "OK" or "Cancel" once a button closed the form; empty before.
     QString Tag() const { return tag_; }
     void SetMode(SummaryTMode mode);
+    // The first box the test cannot take, named with what it holds and its rule; empty when
+    // every box is taken.
+    QString InputFault() const;
     int32_t HelpContextID() const { return helpContext_; }
     void SetHelpContextID(int32_t context) { helpContext_ = context; }
 
@@ -44,12 +47,14 @@ protected:
 
 private:
     void Press(const QString& tag);
+    QString BoxName(int i) const;  // "\"Sample 1 size\"", from its label
     std::array<QLabel*, 6> labels_{};
     std::array<QLineEdit*, 6> texts_{};
     QPushButton* ok_;
     QPushButton* cancel_;
     QString tag_;
     int32_t helpContext_ = 0;
+    SummaryTMode mode_ = SummaryTMode::SingleSample;
 };
 
 // Shows the prepared form modally until a button hides it.

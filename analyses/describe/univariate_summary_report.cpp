@@ -28,8 +28,18 @@ void WriteDescriptiveRow(int row, const std::vector<Summary>& summaries,
     if (lastColumn > 2 && (lastColumn + 1) % 3 != 0) AppendReportLineBreak();
 }
 
+QString RelativeWeightsNote(const QString& weightTitle) {
+    return QStringLiteral(
+               "Weights (%1) are relative weights: they are rescaled to sum to the number of rows "
+               "with data (over all groups when groups are identified), so Valid data, the "
+               "standard error and the confidence limits count "
+               "rows, not the weights' total. Counts given as weights are not expanded into "
+               "observations.")
+        .arg(weightTitle);
+}
+
 void WriteDescriptiveReport(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks,
-                            double level) {
+                            double level, const QString& weightTitle) {
     const int32_t columns = int32_t(summaries.size());
     for (int32_t k = 0; k < columns; ++k) {
         RepeatTemplateBlock();
@@ -41,6 +51,10 @@ void WriteDescriptiveReport(const std::vector<Summary>& summaries, const Descrip
         WriteDescriptiveRow(row, summaries, ticks, level);
     DropTemplateBlock();
     AppendReportLineBreak();
+    if (!weightTitle.isEmpty())
+        report::AppendReportText(QStringLiteral("\r\n") +
+                                 RtfEscape(RelativeWeightsNote(weightTitle)) +
+                                 QStringLiteral("\\par"));
     CloseReportText();
 }
 

@@ -18,7 +18,10 @@ void WriteDescriptiveRow(int row, const std::vector<Summary>& summaries,
 
 // The whole table into the loaded template: the header row of titles, the chosen rows, then
 // the template closed (CloseReportText). The caller flushes the fragment to its report.
+// weightTitle, for the weighted summary, adds the note that says which weights these are.
 void WriteDescriptiveReport(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks,
-                            double level);
+                            double level, const QString& weightTitle = QString());
+// The note under a weighted summary: its weights are relative, rescaled to sum to the rows.
+QString RelativeWeightsNote(const QString& weightTitle);
 
 }  // namespace korvane::analyses::describe

@@ -213,7 +213,8 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
         if (!report::LoadReportTemplate(kDescribeTemplate)) return FinishRun();
         services::BeginCalculation();
         if (report::ChooseReportWindow()) {
-            WriteDescriptiveReport(run.summaries, chosen.Ticked, level);
+            WriteDescriptiveReport(run.summaries, chosen.Ticked, level,
+                                   run.variant == 2 ? run.input.weightTitle : QString());
             if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                 out->setProperty("HelpContextID", helpContext);
                 report::FlushReportText(out);

@@ -91,10 +91,14 @@ bool SelectIncidenceData(IncidenceRun& run) {
     run.t0 = c[3];
     run.labels = SelectStratumLabels(int32_t(run.k()), run.labelsSelected);
     // Negative cases or person-time are no data.
-    for (const auto* v : {&run.a1, &run.t1, &run.a0, &run.t0})
-        for (double x : *v)
-            if (x < 0) {
-                launch::ShowInvalidInputError();
+    const std::vector<double>* columns[] = {&run.a1, &run.t1, &run.a0, &run.t0};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t i = 0; i < columns[c]->size(); ++i)
+            if ((*columns[c])[i] < 0) {
+                launch::ShowInvalidInputError(
+                    PairedValueHolding(c, i + 1) +
+                    (c % 2 == 0 ? QStringLiteral(": a number of cases must be 0 or more.")
+                                : QStringLiteral(": a person-time must be 0 or more.")));
                 return false;
             }
     return true;

@@ -21,6 +21,9 @@ void AskMetaConfidence(double& conf, double& z);
 // refused with the invalid-input message, since the studies would otherwise shift.
 bool SelectRowPairedColumns(const QStringList& prompts, std::vector<std::vector<double>>& columns,
                             int32_t requiredRows = 0);
+// "Study 3: the cell B4 holds "-2"", for the refusals of a value read by the last
+// SelectRowPairedColumns: column from 0 in prompt order, study from 1.
+QString PairedValueHolding(size_t column, size_t study);
 
 // The labels of k studies from a label column; Cancel gives the default labels and
 // selected = False.

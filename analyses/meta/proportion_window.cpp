@@ -39,11 +39,25 @@ bool SelectProportionData(ProportionRun& run) {
         return false;
     run.n = c[0];
     run.r = c[1];
-    for (size_t i = 0; i < run.n.size(); ++i)
-        if (!(run.n[i] > 0) || !(run.r[i] >= 0) || run.r[i] > run.n[i]) {
-            launch::ShowInvalidInputError();
+    for (size_t i = 0; i < run.n.size(); ++i) {
+        QString reason;
+        if (!(run.n[i] > 0))
+            reason = PairedValueHolding(0, i + 1) +
+                     QStringLiteral(": a number of subjects must be above 0.");
+        else if (!(run.r[i] >= 0))
+            reason = PairedValueHolding(1, i + 1) +
+                     QStringLiteral(": a number with the outcome must be 0 or more.");
+        else if (run.r[i] > run.n[i])
+            reason = PairedValueHolding(1, i + 1) + QStringLiteral(" where ") +
+                     PairedValueHolding(0, i + 1).section(QStringLiteral(": "), 1) +
+                     QStringLiteral(
+                         ": the subjects with the outcome can be no more than the "
+                         "subjects studied.");
+        if (!reason.isEmpty()) {
+            launch::ShowInvalidInputError(reason);
             return false;
         }
+    }
     run.labels = SelectStratumLabels(int32_t(run.n.size()), run.labelsSelected);
     return true;
 }

@@ -86,9 +86,11 @@ bool SelectSummaryData(SummaryRun& run) {
     std::vector<std::vector<double>> c;
     if (!SelectRowPairedColumns({prompts.front()}, c)) return false;
     run.in.estimate = c[0];
-    for (double y : run.in.estimate)
-        if (run.in.ratio && !(y > 0)) {
-            launch::ShowInvalidInputError();
+    for (size_t i = 0; i < run.in.estimate.size(); ++i)
+        if (run.in.ratio && !(run.in.estimate[i] > 0)) {
+            launch::ShowInvalidInputError(
+                PairedValueHolding(0, i + 1) +
+                QStringLiteral(": a ratio must be a number above 0 (its logarithm is pooled)."));
             return false;
         }
     std::vector<std::vector<double>> rest;

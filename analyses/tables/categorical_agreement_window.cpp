@@ -27,6 +27,7 @@
 #include "reporteditor/rich_text_editor.h"
 #include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/fetched_cells.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_fetch.h"
@@ -66,6 +67,24 @@ CategoryList RaterCategories(const worksheet::ColumnRecord& rec) {
     return CategoriesOfLabels(rec.CategoryLabels, rec.CategoryCount);
 }
 
+// "A, B and C": the fetched raters' columns.
+QString RaterColumns(int32_t m) {
+    QStringList letters;
+    for (int32_t c = 0; c < m; ++c)
+        letters << worksheet::ColumnLetters(worksheet::FetchedCells(c, 4).column);
+    const QString last = letters.isEmpty() ? QString() : letters.takeLast();
+    return letters.isEmpty() ? last
+                             : letters.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+QString OneCategoryReason(const QString& columns, const QString& label) {
+    const QString what =
+        label.isEmpty()
+            ? QStringLiteral("the columns %1 hold no category").arg(columns)
+            : QStringLiteral("the columns %1 hold one category only, \"%2\"").arg(columns, label);
+    return launch::ReasonSentence(what, QStringLiteral("agreement needs two categories or more"));
+}
+
 // Three or more raters: the categories of all raters together ("* (missing)" always set
 // aside), one kappa per category, and the two-category or average kappa with its test.
 void RunMultiRaterKappa(int32_t helpContext) {
@@ -97,7 +116,14 @@ void RunMultiRaterKappa(int32_t helpContext) {
     }
     const MultiRaterKappa r = ComputeMultiRaterKappa(ratings, k);
     if (r.fault != 0) {
-        launch::ShowInvalidInputError();
+        const QString columns = RaterColumns(m);
+        launch::ShowInvalidInputError(
+            r.fault == kMultiRaterOneCategory
+                ? OneCategoryReason(columns, k == 1 ? labels[0].label : QString())
+                : launch::ReasonSentence(
+                      QStringLiteral("no subject in the columns %1 is rated more than once")
+                          .arg(columns),
+                      QStringLiteral("agreement needs subjects with two ratings or more")));
         return Finish(false);
     }
     services::BeginCalculation();
@@ -175,6 +201,8 @@ void RunCategoricalAgreement(int32_t helpContext) {
         return x;
     };
     const QString title1 = d.ColumnRecords[0].Title, title2 = d.ColumnRecords[1].Title;
+    // Named now: the table of weights is fetched over these columns' places.
+    const QString raterColumns = RaterColumns(2);
     CategoryList rater1 = RaterCategories(d.ColumnRecords[0]);
     CategoryList rater2 = RaterCategories(d.ColumnRecords[1]);
     MergeCategoryLists(rater2, rater1);
@@ -182,7 +210,8 @@ void RunCategoricalAgreement(int32_t helpContext) {
     const ContingencyTable counts = CountCrossTables(codes(0), rater1, codes(1), rater2).front();
     // One category leaves no agreement to measure.
     if (k < 2) {
-        launch::ShowInvalidInputError();
+        launch::ShowInvalidInputError(
+            OneCategoryReason(raterColumns, k == 1 ? rater1[0].label : QString()));
         return Finish(false);
     }
     const size_t K = static_cast<size_t>(k);
@@ -246,7 +275,16 @@ void RunCategoricalAgreement(int32_t helpContext) {
             }
     const KappaStatistics s = ComputeKappaStatistics(T, W, z);
     if (s.status != 0) {
-        launch::ShowInvalidInputError();
+        launch::ShowInvalidInputError(
+            s.fault == kKappaEmptyTable
+                ? launch::ReasonSentence(
+                      QStringLiteral("no subject in the columns %1 is rated by both raters")
+                          .arg(raterColumns),
+                      QStringLiteral("agreement needs a rated subject"))
+                : QStringLiteral("The ratings in the columns %1 leave kappa or its standard "
+                                 "error undefined (a chance agreement of 1 or a negative "
+                                 "variance).")
+                      .arg(raterColumns));
         report::CloseReportText();
         return Finish(true);
     }

@@ -19,6 +19,7 @@
 #include "analyses/tables/goodness_of_fit_computation.h"
 #include "launch/input_parsing.h"
 #include "launch/option_form.h"
+#include "launch/standard_messages.h"
 #include "numeric/p_value_text.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
@@ -31,6 +32,7 @@
 #include "report/rtf_escape.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
+#include "worksheet/fetched_cells.h"
 #include "worksheet/worksheet_fetch.h"
 
 namespace korvane::analyses::tables {
@@ -47,11 +49,7 @@ void ShowRefusal(const QString& prompt, QWidget* owner) {
                                  std::nullopt, std::nullopt, owner);
 }
 
-// What a box holds, for the refusals that name it.
-QString Holding(const QString& box, const QString& text) {
-    if (text.trimmed().isEmpty()) return QStringLiteral("the %1 box is empty").arg(box);
-    return QStringLiteral("the %1 box holds \"%2\"").arg(box, text);
-}
+using launch::BoxHolding;
 }  // namespace
 
 ChiGF::ChiGF(QWidget* parent)
@@ -149,7 +147,7 @@ void ChiGF::Enter() {
                         ? QStringLiteral("Can not have expected value < = 0.")
                         : QStringLiteral("Error: invalid data input: %1: an expected value must "
                                          "be a number above 0.")
-                              .arg(Holding(QStringLiteral("expected value"), text)),
+                              .arg(BoxHolding(QStringLiteral("expected value"), text)),
                     this);
         ShowSelected();
         return;
@@ -167,7 +165,7 @@ QString DegreesOfFreedomFault(const QString& text) {
     return QStringLiteral(
                "Error: invalid data input: %1: the degrees of freedom must be a whole "
                "number of 1 or more.")
-        .arg(Holding(QStringLiteral("degrees of freedom"), text));
+        .arg(BoxHolding(QStringLiteral("degrees of freedom"), text));
 }
 
 bool ChiGF::eventFilter(QObject* watched, QEvent* e) {
@@ -183,19 +181,9 @@ bool ChiGF::eventFilter(QObject* watched, QEvent* e) {
 
 namespace {
 
-// "the cell B7 holds "NA"" (or "is empty") for the index-th row of the fetched column, which
-// lies in place from the column's first row.
+// "the cell B7 holds "NA"" (or "is empty") for the index-th (from 0) row of the fetched column.
 QString InvalidFrequencyCell(int32_t index) {
-    const std::vector<worksheet::FetchedSpan>& spans = worksheet::LastFetchSpans();
-    const platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
-    if (spans.empty() || book == nullptr) return QStringLiteral("a frequency is no count");
-    const int32_t row = worksheet::analysisData().ColumnRecords[0].FirstRow + index;
-    const int32_t column = spans[0].column;
-    const QString cell =
-        platform::grid::Workbook::rangeAddress(platform::grid::CellRange{row, column, row, column});
-    const QString text = book->formattedText(row, column);
-    if (text.trimmed().isEmpty()) return QStringLiteral("the cell %1 is empty").arg(cell);
-    return QStringLiteral("the cell %1 holds \"%2\"").arg(cell, text);
+    return worksheet::FetchedValueHolding(worksheet::FetchedCells(0, 2), index + 1);
 }
 
 }  // namespace

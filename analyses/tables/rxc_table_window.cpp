@@ -17,6 +17,7 @@
 #include "platform/runtime/program_state.h"
 #include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/fetched_cells.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
@@ -134,30 +135,38 @@ bool SelectCountColumns(bool byGroups) {
 }
 
 // Every cell of the area is a count: an empty, text or negative cell (an unequal column's
-// padded end included) refuses the area.
-bool BuildWorksheetTable(ContingencyTable& table) {
+// padded end included) refuses the area. The refusal's reason names the cell (or, for data by
+// group identifier, the group and row), or is empty when the table is taken.
+QString BuildWorksheetTable(ContingencyTable& table, bool byGroups) {
     const worksheet::AnalysisData& d = worksheet::analysisData();
     const int32_t columns = d.Bounds.DataLastColumn + 1;
     int32_t rows = 0;
     for (int32_t k = 0; k < columns; ++k) rows = std::max(rows, d.ColumnRecords[size_t(k)].N);
     table = ContingencyTable(rows, columns);
+    if (rows <= 0) return QStringLiteral("The selection holds no counts.");
     double total = 0;
-    bool valid = rows > 0;
-    for (int32_t j = 1; j <= columns && valid; ++j) {
+    for (int32_t j = 1; j <= columns; ++j) {
         const std::vector<double>& column = d.DataMatrix[size_t(j - 1)];
         for (int32_t i = 1; i <= rows; ++i) {
             const double x = size_t(i) < column.size() && i <= d.ColumnRecords[size_t(j - 1)].N
                                  ? column[size_t(i)]
                                  : worksheet::MissingValue;
             if (x == worksheet::MissingValue || x < 0 || !std::isfinite(x)) {
-                valid = false;
-                break;
+                const QString where =
+                    byGroups ? QStringLiteral("row %1 of the group \"%2\" holds no count")
+                                   .arg(i)
+                                   .arg(d.ColumnRecords[size_t(j - 1)].Title)
+                             : worksheet::FetchedValueHolding(worksheet::FetchedCells(j - 1, 2), i);
+                return launch::ReasonSentence(
+                    where, QStringLiteral("every cell of the table must be a count of 0 or more"));
             }
             table.at(i, j) = x;
             total += x;
         }
     }
-    return valid && total > 0;
+    if (!(total > 0))
+        return QStringLiteral("The counts of the table add up to 0: it needs a count above 0.");
+    return {};
 }
 
 }  // namespace
@@ -168,10 +177,15 @@ void RunRxCTableFromWorksheet(int32_t helpContext) {
     frame.templateFile = QStringLiteral("chirxc.rtf");
     frame.helpContext = helpContext;
     frame.selection.groupingChoice = true;
-    frame.selection.select = SelectCountColumns;
+    bool byGroups = false;
+    frame.selection.select = [&byGroups](bool groups) {
+        byGroups = groups;
+        return SelectCountColumns(groups);
+    };
     frame.afterSelection = [&] {
-        if (BuildWorksheetTable(table)) return true;
-        launch::ShowInvalidInputError();
+        const QString fault = BuildWorksheetTable(table, byGroups);
+        if (fault.isEmpty()) return true;
+        launch::ShowInvalidInputError(fault);
         return false;
     };
     frame.compute = [&] {

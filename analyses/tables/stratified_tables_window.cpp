@@ -276,6 +276,24 @@ bool Pooled(const StratifiedInput& in, int32_t status) {
     return false;
 }
 
+// A stratum without counts has no estimate to pool: it is named before the level is asked.
+bool EmptyStratumRefused(const std::vector<ContingencyTable>& strata,
+                         const CategoryList& labelList) {
+    const numeric::MetaStratumTable t = PoolingTable(strata);
+    const std::vector<QString> labels = StratumLabels(labelList);
+    for (size_t s = 0; s < t.size(); ++s) {
+        if (t[s].a + t[s].b + t[s].c + t[s].d > 0) continue;
+        QString name = QStringLiteral("Stratum %1").arg(s + 1);
+        if (s < labels.size() && !labels[s].isEmpty())
+            name += QStringLiteral(" (\"%1\")").arg(labels[s]);
+        services::ClearBusyCursor();
+        launch::ShowInvalidInputError(
+            name + QStringLiteral(" holds no counts: each stratum needs a count of 1 or more."));
+        return true;
+    }
+    return false;
+}
+
 // The report template, or the close of a run that cannot report.
 bool TemplateLoaded(const QString& file) {
     if (report::LoadReportTemplate(file)) return true;
@@ -287,6 +305,7 @@ bool TemplateLoaded(const QString& file) {
 
 void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
                                  const CategoryList& labelList) {
+    if (EmptyStratumRefused(strata, labelList)) return;
     services::SetBusyCursor();
     StratifiedInput in = PrepareStrata(strata, labelList);
     double &conf = in.conf, &z = in.z;
@@ -386,6 +405,7 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
 
 void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
                                     const CategoryList& labelList) {
+    if (EmptyStratumRefused(strata, labelList)) return;
     services::SetBusyCursor();
     StratifiedInput in = PrepareStrata(strata, labelList);
     double &conf = in.conf, &z = in.z;

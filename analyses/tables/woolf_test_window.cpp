@@ -13,6 +13,7 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/fetched_cells.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_fetch.h"
@@ -116,7 +117,15 @@ void ReportWoolfTest(const TableSeries2x2& T, int32_t show, double z, double con
         FillLogOddsRatio(w.corrected, confidence);
     }
     if (r.fault == kWoolfEmptyRow) {
-        launch::ShowInvalidInputError();
+        const size_t failed = r.tables.size();
+        const numeric::StratumCells& t = T[failed];
+        const bool first = !(t.a + t.b > 0);
+        launch::ShowInvalidInputError(
+            QStringLiteral("Table %1: its %2 row holds no subject; each row of a table needs a "
+                           "count above 0.")
+                .arg(failed + 1)
+                .arg(first ? QStringLiteral("first (experimental)")
+                           : QStringLiteral("second (control)")));
         return;
     }
     report::DropTemplateBlock();
@@ -155,6 +164,7 @@ void RunWoolfTestFromWorksheet(int32_t helpContext) {
     };
     // Four columns in turn; each is copied before the next selection replaces the data.
     std::vector<std::vector<double>> columns;
+    std::vector<worksheet::FetchedColumnCells> cells;
     frame.selection.select = [&](bool) {
         const QString prompts[4] = {
             QStringLiteral("Select subgroup SIZES for EXPERIMENTAL group"),
@@ -162,6 +172,7 @@ void RunWoolfTestFromWorksheet(int32_t helpContext) {
             QStringLiteral("Select subgroup SIZES for the CONTROL group"),
             QStringLiteral("Select numbers of CONTROL subjects with DISEASE/OUTCOME")};
         columns.clear();
+        cells.clear();
         int32_t k = 0;
         for (int n = 0; n < 4; ++n) {
             worksheet::CollapseSelectionToActiveCell();
@@ -170,18 +181,45 @@ void RunWoolfTestFromWorksheet(int32_t helpContext) {
             if (!ok) return false;
             const worksheet::AnalysisData& d = worksheet::analysisData();
             if (n == 0) k = d.ColumnRecords[0].N;
+            cells.push_back(worksheet::FetchedCells(0, 1));
             columns.emplace_back(d.DataMatrix[0].begin() + 1, d.DataMatrix[0].begin() + 1 + k);
         }
         return true;
     };
     frame.afterSelection = [&] {
         const size_t k = columns[0].size();
+        auto holding = [&](int c, size_t i) {
+            return worksheet::FetchedValueHolding(cells[size_t(c)], int32_t(i + 1));
+        };
         for (size_t i = 0; i < k; ++i) {
             const double es = columns[0][i], eo = columns[1][i], cs = columns[2][i],
                          co = columns[3][i];
-            if (eo < 0 || es < 0 || es < eo || co < 0 || cs < 0 || cs < co) {
-                launch::ShowInvalidInputError();
-                return false;
+            // Each refusal names the cell and its rule: sizes first, then their outcomes.
+            for (int g : {0, 2}) {
+                const double size = columns[size_t(g)][i], outcome = columns[size_t(g + 1)][i];
+                const QString group =
+                    g == 0 ? QStringLiteral("experimental") : QStringLiteral("control");
+                QString reason;
+                // A subgroup of no one leaves its table without a row.
+                if (!(size > 0))
+                    reason = launch::ReasonSentence(
+                        holding(g, i), QStringLiteral("a subgroup size must be above 0"));
+                else if (outcome < 0)
+                    reason = launch::ReasonSentence(
+                        holding(g + 1, i),
+                        QStringLiteral("a number of %1 subjects with the outcome must be 0 or "
+                                       "more")
+                            .arg(group));
+                else if (size < outcome)
+                    reason = launch::ReasonSentence(
+                        holding(g + 1, i) + QStringLiteral(" where ") + holding(g, i),
+                        QStringLiteral("the %1 subjects with the outcome can be no more than "
+                                       "their subgroup's size")
+                            .arg(group));
+                if (!reason.isEmpty()) {
+                    launch::ShowInvalidInputError(reason);
+                    return false;
+                }
             }
             T.push_back({eo, es - eo, co, cs - co});
         }

@@ -99,6 +99,10 @@ public:
         for (int32_t result : results) {
             auto* b = buttons->addButton(ButtonText(result), QDialogButtonBox::ActionRole);
             b->setProperty("korvaneResult", result);
+            // Enter answers the default button wherever the focus stands: a focused button
+            // that is not the default must not take Enter from it ("No" of a question whose
+            // "Yes" replaces data).
+            b->setAutoDefault(result == def);
             if (result == def) {
                 b->setDefault(true);
                 b->setFocus();

@@ -3,9 +3,11 @@
 #include "platform/dialogs/print_dialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include "platform/dialogs/file_dialog.h"
 
@@ -38,6 +40,9 @@ PrintAnswer InteractivePrintDialogService::Run(QPrinter& printer, const PrintReq
         dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
         printer.setPrintRange(r.selectionPreset ? QPrinter::Selection : QPrinter::AllPages);
     }
+    if (!r.acceptText.isEmpty())
+        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(r.acceptText);
     const int result = dialog->exec();
     if (dialog.isNull()) return {};
     delete dialog.data();
@@ -113,6 +118,16 @@ PrintAnswer ChoosePrinter(QPrinter& printer, const PrintRequest& request) {
     if (answer.print && NeedsOutputFile(printer) && !ChoosePdfFile(printer, request.owner))
         return {};
     return answer;
+}
+
+bool ChoosePrinterSettings(QPrinter& printer, QWidget* owner, const QString& title) {
+    PrintRequest r;
+    r.title = title;
+    r.owner = owner;
+    r.offerPageRange = false;
+    r.acceptText = QStringLiteral("OK");
+    const std::shared_ptr<PrintDialogService> service = Slot();
+    return service->Run(printer, r).print;
 }
 
 }  // namespace korvane::platform::dialogs

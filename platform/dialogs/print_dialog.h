@@ -21,6 +21,7 @@ struct PrintRequest {
     bool offerSelection = false;   // the "Selection" choice is shown
     bool selectionPreset = false;  // and is the choice made when the dialog opens
     bool offerPageRange = true;    // false: no page numbers can be typed
+    QString acceptText;            // the confirming button's caption; empty keeps "Print"
 };
 
 struct PrintAnswer {
@@ -101,5 +102,8 @@ bool ChoosePrinter(QPrinter& printer, QWidget* owner = nullptr,
                    int toPage = 0);
 // The same with every choice of the request, and the range chosen in the answer.
 PrintAnswer ChoosePrinter(QPrinter& printer, const PrintRequest& request);
+// The printer settings alone: the same dialog, confirmed with "OK", which keeps the choices
+// in printer and prints nothing. True when confirmed.
+bool ChoosePrinterSettings(QPrinter& printer, QWidget* owner, const QString& title);
 
 }  // namespace korvane::platform::dialogs

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
 #include "platform/grid/formula.h"
 #include "platform/help/help_service.h"
 
@@ -53,6 +54,8 @@ QString dialogTitle(GridDialogKind kind) {
             return QObject::tr("Default Row Height");
         case GridDialogKind::ColumnWidth:
             return QObject::tr("Column Width");
+        case GridDialogKind::DefaultColumnWidth:
+            return QObject::tr("Default Column Width");
         case GridDialogKind::SheetSettings:
             return QObject::tr("Sheet Settings");
         case GridDialogKind::WorkbookOptions:
@@ -222,14 +225,19 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
         case GridDialogKind::RowHeight:
         case GridDialogKind::DefaultRowHeight:
         case GridDialogKind::ColumnWidth:
+        case GridDialogKind::DefaultColumnWidth: {
+            const bool width =
+                kind == GridDialogKind::ColumnWidth || kind == GridDialogKind::DefaultColumnWidth;
             number = new QSpinBox;
-            number->setRange(0, kind == GridDialogKind::ColumnWidth ? 4000 : 2000);
+            number->setRange(0, width ? 4000 : 2000);
             number->setValue(d.size);
             number->setSuffix(QObject::tr(" pixels"));
-            form->addRow(kind == GridDialogKind::ColumnWidth ? QObject::tr("Width:")
-                                                             : QObject::tr("Height:"),
+            form->addRow(kind == GridDialogKind::DefaultColumnWidth ? QObject::tr("Standard width:")
+                         : width                                    ? QObject::tr("Width:")
+                                                                    : QObject::tr("Height:"),
                          number);
             break;
+        }
         case GridDialogKind::SheetSettings:
             text1 = new QLineEdit(d.sheetName);
             form->addRow(QObject::tr("Sheet name:"), text1);
@@ -299,6 +307,7 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
             case GridDialogKind::RowHeight:
             case GridDialogKind::DefaultRowHeight:
             case GridDialogKind::ColumnWidth:
+            case GridDialogKind::DefaultColumnWidth:
                 answer.size = number->value();
                 break;
             case GridDialogKind::SheetSettings:
@@ -330,6 +339,10 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     help::GiveDialogHelp(&dialog, buttons, d.helpContext);
     outer->addWidget(buttons);
+    // Wide enough for its title: "Default Column Width" is not cut to "Default ... n Width".
+    // A minimum set by hand replaces the layout's, so it is never below what the controls need.
+    dialog.setMinimumWidth(
+        std::max(dialog.minimumSizeHint().width(), dialogs::TitleBarWidth(&dialog)));
     d.ok = dialog.exec() == QDialog::Accepted;
     if (!d.ok) return d;
     answer.ok = true;
@@ -547,6 +560,26 @@ bool columnWidthDialog(Workbook& book, QWidget* owner) {
     const GridDialogData d = run(GridDialogKind::ColumnWidth, p, owner);
     if (d.ok) book.setColumnWidth(d.range.column1, d.range.column2, d.size);
     return d.ok;
+}
+
+bool defaultColumnWidthDialog(Workbook& book, QWidget* owner) {
+    GridDialogData p = proposal(book);
+    const int32_t standard = book.columnWidth(kMaxColumns);
+    p.size = standard;
+    const GridDialogData d = run(GridDialogKind::DefaultColumnWidth, p, owner);
+    if (!d.ok || d.size == standard) return d.ok;
+    // Columns sized by hand keep their widths; the others follow the standard, run by run.
+    for (int32_t c = 1; c <= kMaxColumns;) {
+        if (book.columnWidth(c) != standard) {
+            ++c;
+            continue;
+        }
+        int32_t last = c;
+        while (last < kMaxColumns && book.columnWidth(last + 1) == standard) ++last;
+        book.setColumnWidth(c, last, d.size);
+        c = last + 1;
+    }
+    return true;
 }
 
 bool sheetSettingsDialog(Workbook& book, QWidget* owner) {

@@ -32,6 +32,7 @@ enum class GridDialogKind {
     ColumnWidth,
     SheetSettings,
     WorkbookOptions,
+    DefaultColumnWidth,
 };
 
 // How Paste Special enters the clipboard's fields: as if typed, or each as plain text.
@@ -136,6 +137,9 @@ bool formatCellsDialog(Workbook& book, QWidget* owner);
 bool rowHeightDialog(Workbook& book, QWidget* owner);
 bool defaultRowHeightDialog(Workbook& book, QWidget* owner);
 bool columnWidthDialog(Workbook& book, QWidget* owner);
+// The sheet's standard width: shown as the width of the columns no one has sized (the last
+// column stands for them), and given to every column of that width.
+bool defaultColumnWidthDialog(Workbook& book, QWidget* owner);
 bool sheetSettingsDialog(Workbook& book, QWidget* owner);
 bool workbookOptionsDialog(Workbook& book, QWidget* owner);
 

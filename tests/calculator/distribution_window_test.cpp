@@ -140,6 +140,89 @@ TEST_F(DistributionWindowTest, EachDistributionForwardAndInverse) {
     }
 }
 
+// A parameter outside the distribution's range leaves "error" in the result, and the window
+// says which box holds what and the rule, once for the slip. QUANTSR and PROBSR need 2 samples
+// or more, the quantile 2 degrees of freedom or more (R's qtukey(0.95, 3, 1) is NaN too).
+TEST_F(DistributionWindowTest, AParameterOutsideItsRangeIsNamed) {
+    struct Case {
+        int index;
+        const char *value, *df, *df2;
+        const char* P;  // typed in edup and double-clicked, or forward only
+        const char* result;
+        const char* named;
+    };
+    const Case cases[] = {
+        {4, "3.5", "1", "3", "0.05", "edpdf",
+         "The \"Degrees of freedom\" box holds \"1\": the studentized range quantile needs "
+         "degrees of freedom of 2 or more."},
+        {4, "3.5", "20", "1", nullptr, "edup",
+         "The \"Number of samples\" box holds \"1\": the studentized range needs 2 samples or "
+         "more."},
+        {5, "1.5", "10", "5", nullptr, "edup",
+         "The \"Probability of success per trial\" box holds \"1.5\": a probability must lie "
+         "from 0 to 1."},
+        {5, "0.5", "10", "12", nullptr, "edup",
+         "The \"Number of successes\" box holds \"12\": the successes can be no more than the "
+         "10 trials."},
+        // Degrees of freedom of 0.5 give tails (R 4.2: pt(2, 0.5) = 0.7772426), of 0 none.
+        {1, "2", "0", "", nullptr, "edup",
+         "The \"Degrees of freedom\" box holds \"0\": the t distribution needs degrees of "
+         "freedom above 0."},
+        {2, "2", "0", "5", nullptr, "edup",
+         "The \"Numerator degrees of freedom\" box holds \"0\": the F distribution needs "
+         "degrees of freedom above 0."},
+        {2, "-2", "3", "4", nullptr, "edup",
+         "The \"Variance ratio F\" box holds \"-2\": a variance ratio must be 0 or more."},
+        {3, "2", "0", "", nullptr, "edup",
+         "The \"Degrees of freedom\" box holds \"0\": the chi-square distribution needs "
+         "degrees of freedom above 0."},
+        {3, "-2", "3", "", nullptr, "edup",
+         "The \"Chi-square\" box holds \"-2\": a chi-square must be 0 or more."},
+        {6, "", "-1", "2", nullptr, "edup",
+         "The \"Number of random events\" box holds \"-1\": a number of events must be 0 or "
+         "more."},
+        {6, "", "3", "-2", nullptr, "edup",
+         "The \"Mean\" box holds \"-2\": the mean must be 0 or more."},
+        {7, "1.5", "5", "", nullptr, "edup",
+         "The \"Kendall's tau\" box holds \"1.5\": Kendall's tau must lie from -1 to 1."},
+        {7, "0.5", "0", "", nullptr, "edup",
+         "The \"Sample size\" box holds \"0\": the sample size must be 1 or more."},
+        {8, "0.5", "1", "", nullptr, "edup",
+         "The \"Sample size\" box holds \"1\": the sample size must be 2 or more."},
+        {8, "1.5", "5", "", nullptr, "edup",
+         "The \"Spearman's rho\" box holds \"1.5\": Spearman's rho can be no more than 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        messages->ClearShown();
+        Open(c.index, [&](DistributionWindow& w) {
+            TypeInputs(w, c.value, c.df, c.df2);
+            if (c.P != nullptr) {
+                QLineEdit* p = Field(w, "edup");
+                Type(p, QString::fromLatin1(c.P));
+                QTest::mouseDClick(p, Qt::LeftButton);
+            }
+            EXPECT_EQ(Field(w, c.result)->text(), "error");
+            ASSERT_FALSE(messages->Shown().empty());
+            EXPECT_EQ(messages->Shown().back().prompt,
+                      QStringLiteral("Error: invalid data input.\n") + QString::fromUtf8(c.named));
+            EXPECT_EQ(messages->Shown().back().caption, w.windowTitle());
+            // Mended, the result is a number again and nothing more is said.
+            const size_t said = messages->Shown().size();
+            if (c.index == 4 && c.P != nullptr) {
+                Type(Field(w, "eddf"), QStringLiteral("20"));
+                QTest::keyClick(Field(w, "eddf"), Qt::Key_Return);
+                QLineEdit* p = Field(w, "edup");
+                Type(p, QString::fromLatin1(c.P));
+                QTest::mouseDClick(p, Qt::LeftButton);
+                // R 4.2: qtukey(0.95, 3, 20) = 3.577935
+                EXPECT_NEAR(Shown(w, "edpdf"), 3.577934581525569, 5e-7);
+                EXPECT_EQ(messages->Shown().size(), said);
+            }
+        });
+    }
+}
+
 // Each calculation reads the boxes as they stand when Calculate is pressed: a parameter
 // changed after a result is used, in both directions, and the box the user typed last decides
 // the direction. Values from R (as named) or exact enumeration.

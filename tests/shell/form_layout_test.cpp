@@ -191,7 +191,10 @@ TEST_F(FormLayoutTest, TransformConstantPromptShowsItsTitle) {
     }
     platform::dialogs::SetInputService(std::shared_ptr<platform::dialogs::InputService>(
         inputs.operator->(), [](platform::dialogs::InputService*) {}));
-    EXPECT_EQ(titles, QStringList(2, QStringLiteral("Transformation where fn(x) needs x >= 0")));
+    // The constant lifts every x above 0 for the function named: x + c > 0.
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Transformation where fn(x + c) needs x + c > 0"),
+                           QStringLiteral("Transformation where ln(x + c) needs x + c > 0")}));
 }
 
 // The Extract window with its result messages, the count's and the long one of an extraction

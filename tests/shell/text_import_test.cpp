@@ -235,6 +235,65 @@ TEST_F(TextImportTest, ImportCommandOfAWorkbookImportsAtTheActiveCellAndMarksItC
     EXPECT_EQ(messages_->Shown().size(), 1u);
 }
 
+// Import asks before it writes over cells that hold data, naming the cells of the file's block
+// that do; No writes nothing, Yes imports and Undo puts the cells back. Data outside the block
+// (above, left of it or below its last line) ask nothing.
+TEST_F(TextImportTest, ImportOverDataAsksFirst) {
+    worksheet::WorksheetForm* form = newWorkbook();
+    grid::Workbook& book = form->book();
+    for (int32_t r = 1; r <= 40; ++r)
+        for (int32_t c = 1; c <= 12; ++c) book.setNumber(r, c, r * 100 + c);
+    book.commitUndoStep();  // the filled sheet, as the user left it
+    book.beginUndoStep();
+    const QString file = write("block.csv", "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
+    const QString prompt =
+        "The cells D10:F12 already hold data (9 cells), which the import would replace.\r\n\r\n"
+        "Do you want to replace them?";
+    book.setActiveCell(10, 4);
+    messages_->Queue(dlg::kResultNo);
+    dialogs_->QueueChoice(file);
+    ImportTextData();
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, prompt);
+    EXPECT_EQ(messages_->Shown()[0].caption, "File Import");
+    EXPECT_EQ(messages_->Shown()[0].style, dlg::kYesNo | dlg::kQuestion | dlg::kDefaultButton2);
+    EXPECT_EQ(book.number(10, 4), 1004) << "No writes nothing";
+
+    messages_->ClearShown();
+    messages_->Queue(dlg::kResultYes);
+    dialogs_->QueueChoice(file);
+    ImportTextData();
+    EXPECT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(book.number(10, 4), 1);
+    EXPECT_EQ(book.number(12, 6), 9);
+    EXPECT_EQ(book.number(13, 4), 1304);
+    book.undo();
+    EXPECT_EQ(book.number(10, 4), 1004);
+    EXPECT_EQ(book.number(12, 6), 1206);
+
+    // Only part of the block holding data: the question names the cells that do.
+    book.clearRange(grid::CellRange{10, 4, 40, 12}, grid::ClearKind::Values);
+    book.setNumber(11, 5, 7);
+    book.setNumber(30, 4, 7);  // below the file's last line
+    messages_->ClearShown();
+    messages_->Queue(dlg::kResultNo);
+    dialogs_->QueueChoice(file);
+    ImportTextData();
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              "The cell E11 already holds data, which the import would replace.\r\n\r\nDo you "
+              "want to replace it?");
+
+    // Data only outside the block: no question.
+    book.clearRange(grid::CellRange{11, 5, 11, 5}, grid::ClearKind::Values);
+    messages_->ClearShown();
+    dialogs_->QueueChoice(file);
+    ImportTextData();
+    EXPECT_TRUE(messages_->Shown().empty());
+    EXPECT_EQ(book.number(10, 4), 1);
+    EXPECT_EQ(book.number(30, 4), 7);
+}
+
 TEST_F(TextImportTest, ImportCommandOfAReportInsertsAtTheCaret) {
     ASSERT_TRUE(shell_.NewBasicReportWindow());
     QString text = QStringLiteral("BeforeAfter");

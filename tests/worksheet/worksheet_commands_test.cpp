@@ -281,6 +281,81 @@ TEST_F(CommandsTest, HideAndAutoFitUseTheirRanges) {
     EXPECT_GT(book().columnWidth(2), grid::kDefaultColumnWidth);
 }
 
+// Width shows and sets the selected columns' width; Default Width the sheet's standard width,
+// which every column not sized by hand takes. Undo takes back either.
+TEST_F(CommandsTest, DefaultWidthShowsAndSetsTheSheetsStandardWidth) {
+    book().setColumnWidth(2, 2, 150);  // sized by hand
+    book().setSelection(1, 2, 1, 2);
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.size = 160; });
+    FormatColumnCommand(*form, 3);
+    ASSERT_EQ(gridDialogs->Shown().size(), 1u);
+    EXPECT_EQ(gridDialogs->Shown()[0].first, grid::GridDialogKind::ColumnWidth);
+    EXPECT_EQ(gridDialogs->Shown()[0].second.size, 150);
+    EXPECT_EQ(book().columnWidth(2), 160);
+
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.size = 90; });
+    FormatColumnCommand(*form, 4);
+    ASSERT_EQ(gridDialogs->Shown().size(), 2u);
+    EXPECT_EQ(gridDialogs->Shown()[1].first, grid::GridDialogKind::DefaultColumnWidth);
+    EXPECT_EQ(gridDialogs->Shown()[1].second.size, grid::kDefaultColumnWidth)
+        << "the sheet's standard width, not the selected column's 160";
+    for (int32_t c : {1, 3, 100, grid::kMaxColumns}) EXPECT_EQ(book().columnWidth(c), 90) << c;
+    EXPECT_EQ(book().columnWidth(2), 160);
+    EditCommand(*form, 7);
+    EXPECT_EQ(book().columnWidth(1), grid::kDefaultColumnWidth);
+    EXPECT_EQ(book().columnWidth(2), 160);
+    // Set again, the next time it shows the standard width it set.
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.size = 90; });
+    FormatColumnCommand(*form, 4);
+    gridDialogs->QueueCancel();
+    FormatColumnCommand(*form, 4);
+    ASSERT_EQ(gridDialogs->Shown().size(), 4u);
+    EXPECT_EQ(gridDialogs->Shown()[3].second.size, 90);
+}
+
+// Printer Setup keeps the printer's settings: its dialog is confirmed with "OK", not "Print",
+// and nothing is printed.
+TEST_F(CommandsTest, PrinterSetupKeepsSettingsAndPrintsNothing) {
+    column(1, {"1", "2", "3"});
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedPrintDialog print;
+    print->QueuePrint(dir.filePath("out.pdf"));
+    PrintCommand(*form, 5);
+    ASSERT_EQ(print->Shown().size(), 1u);
+    EXPECT_EQ(print->Shown()[0].title, "Printer Setup");
+    EXPECT_EQ(print->Shown()[0].acceptText, "OK");
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
+    EXPECT_EQ(form->printer().outputFileName(), dir.filePath("out.pdf"))
+        << "the setting is kept for the next print";
+}
+
+// Paste asks, as Import does, before it goes over cells that hold data; No leaves them.
+TEST_F(CommandsTest, PasteOverDataAsksFirst) {
+    column(1, {"1", "2"});
+    column(2, {"3", "4"});
+    QGuiApplication::clipboard()->setText(QStringLiteral("p\tq\r\nr\ts\r\n"));
+    book().setSelection(1, 3, 1, 3);
+    EditCommand(*form, 3);  // C1:D2 holds nothing
+    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_EQ(book().text(2, 4), "s");
+
+    book().setSelection(2, 2, 2, 2);  // B2:C3: only B2 and C2 hold data
+    messages->Queue(dialogs::kResultNo);
+    EditCommand(*form, 3);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The cells B2:C2 already hold data (2 cells), which the paste would replace.\r\n\r\n"
+              "Do you want to replace them?");
+    EXPECT_EQ(messages->Shown()[0].caption, "Korvane Workbook");
+    EXPECT_EQ(book().number(2, 2), 4);
+    messages->Queue(dialogs::kResultYes);
+    EditCommand(*form, 3);
+    EXPECT_EQ(book().text(2, 2), "p");
+    EXPECT_EQ(book().text(3, 3), "s");
+    EditCommand(*form, 7);
+    EXPECT_EQ(book().number(2, 2), 4);
+}
+
 TEST_F(CommandsTest, SortInPlaceExtendsToTheDataAndUndoes) {
     for (int32_t r = 1; r <= 20; ++r) book().setNumber(r, 1, 21 - r);
     // Whole columns A-C: the dialog gets rows 1 to 20.

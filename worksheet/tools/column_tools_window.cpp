@@ -218,6 +218,10 @@ const ColumnTool& SortTool() {
 
 }  // namespace
 
+QString TransformConstantTitle(const QString& functionName) {
+    return QStringLiteral("Transformation where %1(x + c) needs x + c > 0").arg(functionName);
+}
+
 double AskTransformConstant(const std::vector<double>& values, const QString& functionName) {
     double minimum = 0, maximum = 0;
     if (!NeedsTransformShift(values, minimum, maximum) || minimum > maximum) return 0;
@@ -232,8 +236,9 @@ double AskTransformConstant(const std::vector<double>& values, const QString& fu
         QStringLiteral("(x) values.\r\n\r\n") + QStringLiteral("Minimum x in data selected is ") +
         GeneralNumber(minimum) + QStringLiteral(".\r\nText that is not a number gives ") +
         GeneralNumber(proposed) + u'.';
-    const QString answer = platform::dialogs::AskValue(
-        prompt, GeneralNumber(proposed), QStringLiteral("Transformation where fn(x) needs x >= 0"));
+    // The title names what the constant is for: the function of x + c needs x + c above 0.
+    const QString answer = platform::dialogs::AskValue(prompt, GeneralNumber(proposed),
+                                                       TransformConstantTitle(functionName));
     if (answer.compare(QStringLiteral("~~Cancel"), Qt::CaseInsensitive) == 0) return 0;
     const double typed = platform::runtime::ParseDoubleOrMissing(answer);
     return typed == MissingValue ? proposed : std::fabs(typed);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cmath>
 
+#include "launch/standard_messages.h"
 #include "numeric/expression_evaluator.h"
 #include "numeric/generator_seed.h"
 #include "numeric/random_fill.h"
@@ -74,7 +75,10 @@ const RandomItem kItems[] = {
      2},
     {FillDistribution::Geometric,
      "Geometric deviates",
-     {{"P (probability of success on each trial)", 0.5}, {}},
+     {{"P (probability of success on each trial; each deviate counts the failures "
+       "before the first success, from 0)",
+       0.5},
+      {}},
      1},
     {FillDistribution::NegativeBinomial,
      "Negative binomial deviates",
@@ -90,11 +94,12 @@ const RandomItem kItems[] = {
      2},
     {FillDistribution::Beta,
      "Beta deviates",
-     {{"A (shape parameter)", 1}, {"B (non-centrality parameter)", 1}},
+     {{"A (shape parameter)", 1}, {"B (second shape parameter)", 1}},
      2},
 };
 
 const QString kTitle = QStringLiteral("Random Numbers");
+const QString kNotAcceptable = QStringLiteral("The parameters are not acceptable.");
 const QString kNotANumberGivesZero = QStringLiteral("\r\n\r\n(text that is not a number gives 0)");
 
 // The leading number of an answer, blanks ignored, a full stop as decimal point.
@@ -150,6 +155,21 @@ void RunRandomNumberFill(int16_t index) {
         values[k] = item.distribution == FillDistribution::Binomial && k == 0
                         ? double(platform::runtime::ParseLongInput(answer))
                         : platform::runtime::ParseNumberInput(answer);
+        // A parameter outside its range is named with the range at once, before any further
+        // question.
+        const QString rule = numeric::FillParameterRule(item.distribution, k, values[k]);
+        if (!rule.isEmpty()) {
+            services::ClearBusyCursor();
+            dlg::ShowCenteredMessage(
+                kNotAcceptable + u'\n' +
+                    launch::ReasonSentence(
+                        launch::BoxHolding(
+                            QStringLiteral("\"%1\"").arg(QString::fromLatin1(item.prompts[k].text)),
+                            answer),
+                        QStringLiteral("it must be ") + rule),
+                dlg::kExclamation | dlg::kHelpButton, numeric::FillCaption(item.distribution));
+            return ReleaseAnalysisData();
+        }
     }
     const QString seedAnswer =
         dlg::AskValue(QStringLiteral("Seed for random number generator") + kNotANumberGivesZero,
@@ -160,8 +180,7 @@ void RunRandomNumberFill(int16_t index) {
     // Parameters outside the distribution's range are refused before a worksheet is chosen.
     if (numeric::CheckFillParameters(item.distribution, rows, {values[0], values[1]}) != 0) {
         services::ClearBusyCursor();
-        dlg::ShowCenteredMessage(QStringLiteral("The parameters are not acceptable."),
-                                 dlg::kExclamation | dlg::kHelpButton,
+        dlg::ShowCenteredMessage(kNotAcceptable, dlg::kExclamation | dlg::kHelpButton,
                                  numeric::FillCaption(item.distribution));
         return ReleaseAnalysisData();
     }

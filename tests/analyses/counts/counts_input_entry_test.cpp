@@ -284,6 +284,18 @@ TEST_F(EntryTest, AStratumTypedInPartIsRefusedByName) {
         }
 }
 
+// A typed Woolf table with an empty row names the table and the row, as the worksheet route does.
+TEST_F(EntryTest, AWoolfTableWithAnEmptyRowIsNamed) {
+    Open(launch::LaunchChiSquareCalculator, "Chi", 7, [&](CountsWindow& w) {
+        ClickCell(w, 2, 1);
+        PressKeys(QStringLiteral("10 Tab 5 Tab 0 Tab 0"));
+        EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+    });
+    EXPECT_EQ(Shown(), std::vector<QString>{QStringLiteral(
+                           "Error: invalid data input.\nTable 1: its second (control) row holds no "
+                           "subject; each row of a table needs a count above 0.")});
+}
+
 struct Refusal {
     const char* name;
     EntryLauncher launch;
@@ -513,6 +525,38 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {},
          {{1, 1, "4"}, {1, 2, "2.5"}, {2, 1, "6"}, {2, 2, "9"}},
          "Error: the cell in row 1, column \"B\" must hold a count: a whole number of 0 or more."},
+        {"reference sizes of 0",
+         rate,
+         "Rate",
+         2,
+         {},
+         {{1, 1, "5"}, {1, 2, "1000"}, {1, 3, "0"}, {2, 1, "40"}, {2, 2, "2000"}, {2, 3, "0"}},
+         "Error: invalid data input.\nThe reference group sizes add up to 0: the standardised "
+         "rate needs a reference population of 1 or more."},
+        {"reference rates of 0",
+         rate,
+         "Rate",
+         3,
+         {{6, "5"}},
+         {{1, 1, "0"}, {1, 2, "10000"}, {2, 1, "0"}, {2, 2, "5000"}},
+         "Error: invalid data input.\nThe rates times the person-times add up to no expected "
+         "event: at least one group needs a rate and a person-time above 0."},
+        {"a kappa table of zeros",
+         misc,
+         "Misc",
+         5,
+         {},
+         {{1, 1, "0"}, {1, 2, "0"}, {2, 1, "0"}, {2, 2, "0"}},
+         "Error: invalid data input.\nThe table holds no counts: agreement needs a count above "
+         "0."},
+        {"an r by c table of zeros",
+         chi,
+         "Chi",
+         4,
+         {},
+         {{1, 1, "0"}, {1, 2, "0"}, {2, 1, "0"}, {2, 2, "0"}},
+         "Error: invalid data input.\nThe counts of the table add up to 0: it needs a count above "
+         "0."},
         {"a negative likelihood ratio count",
          misc,
          "Misc",
@@ -537,6 +581,25 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {},
          "Error: the table has no discordant pairs: the box in row \"Present\", column \"Absent\" "
          "and the box in row \"Absent\", column \"Present\" are both 0."},
+        // An empty row is refused naming its two boxes, as a negative box is named.
+        {"an empty row, expanded Fisher",
+         exact,
+         "Exact",
+         2,
+         {{1, "0"}, {4, "0"}, {2, "5"}, {5, "5"}},
+         {},
+         "Error: invalid data input.\nThe box in row \"Present\", column \"Present\" and the box "
+         "in row \"Present\", column \"Absent\" add up to 0: each row and column of the table "
+         "needs a count of 1 or more (this row is empty)."},
+        {"an empty column, Fisher",
+         exact,
+         "Exact",
+         1,
+         {{1, "0"}, {4, "3"}, {2, "0"}, {5, "5"}},
+         {},
+         "Error: invalid data input.\nThe box in row \"Present\", column \"Present\" and the box "
+         "in row \"Absent\", column \"Present\" add up to 0: each row and column of the table "
+         "needs a count of 1 or more (this column is empty)."},
         {"no discordant pairs, chi-square section",
          chi,
          "Chi",
@@ -586,7 +649,8 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
             for (const auto& [box, text] : c.boxes)
                 EXPECT_EQ(w.Value(box)->text(), QString::fromUtf8(text));
         });
-        EXPECT_EQ(Shown(), std::vector<QString>{QString::fromUtf8(c.message)});
+        EXPECT_EQ(Shown(), std::vector<QString>{QString::fromUtf8(c.message)})
+            << (Shown().empty() ? std::string() : Shown().front().toStdString());
         messages->ClearShown();
     }
 }

@@ -136,7 +136,70 @@ TEST_F(StandardisationWorksheetTest, CancelledLevelOrNegativeCountWritesNothing)
     Run("RunIndirectStandardization", 20940);
     EXPECT_EQ(OpenReports(), 0);
     ASSERT_FALSE(MessagePrompts().empty());
-    EXPECT_EQ(MessagePrompts().back(), QStringLiteral("Error: invalid data input."));
+    EXPECT_EQ(MessagePrompts().back(),
+              QStringLiteral("Error: invalid data input.\nThe events observed box holds \"-3\": a "
+                             "number of events must be a whole number of 0 or more."));
+}
+
+TEST_F(StandardisationWorksheetTest, IndirectRefusalsNameTheCellOrTheSum) {
+    // A negative person-time is refused before the observed events are asked.
+    NewBook({{"Rate", {"50", "200"}}, {"PT", {"10000", "-5"}}});
+    Select(Columns({1}, 3));
+    inputs->Queue("100000");
+    Select(Columns({2}, 3));
+    Run("RunIndirectStandardization", 20940);
+    EXPECT_EQ(OpenReports(), 0);
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_EQ(MessagePrompts().back(),
+              QStringLiteral("Error: invalid data input.\nGroup 2: the cell B3 holds \"-5\": a "
+                             "person-time must be 0 or more."));
+
+    // Rates of 0 expect no event: 0 / 100000 * 10000 + 0 / 100000 * 5000 = 0.
+    NewBook({{"Rate", {"0", "0"}}, {"PT", {"10000", "5000"}}});
+    Select(Columns({1}, 3));
+    inputs->Queue("100000");
+    Select(Columns({2}, 3));
+    Run("RunIndirectStandardization", 20940);
+    EXPECT_EQ(OpenReports(), 0);
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_EQ(MessagePrompts().back(),
+              QStringLiteral("Error: invalid data input.\nThe rates times the person-times add up "
+                             "to no expected event: at least one group needs a rate and a "
+                             "person-time above 0."));
+}
+
+TEST_F(StandardisationWorksheetTest, ComparisonRefusalsNameTheCellBeforeTheLabels) {
+    NewBook({{"a", {"10", "20"}},
+             {"t1", {"1000", "1500"}},
+             {"b", {"5", "12"}},
+             {"t2", {"1200", "-1800"}},
+             {"N", {"5000", "3000"}}});
+    for (int32_t c = 1; c <= 5; ++c) Select(Columns({c}, 3));
+    Run("RunStandardizedRateComparison", 20925);
+    EXPECT_EQ(OpenReports(), 0);
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_EQ(MessagePrompts().back(),
+              QStringLiteral("Error: invalid data input.\nStratum 2: the cell D3 holds "
+                             "\"-1800\": a person-time must be 0 or more."));
+    EXPECT_EQ(SelectionPrompts().size(), 5u);  // the labels were not asked
+
+    // A stratum of the reference with no exposed person-time.
+    NewBook({{"a", {"10", "0"}},
+             {"t1", {"1000", "0"}},
+             {"b", {"5", "12"}},
+             {"t2", {"1200", "1800"}},
+             {"N", {"5000", "3000"}}});
+    for (int32_t c = 1; c <= 5; ++c) Select(Columns({c}, 3));
+    CancelSelection();  // no labels
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);
+    Run("RunStandardizedRateComparison", 20925);
+    EXPECT_EQ(OpenReports(), 0);
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_EQ(MessagePrompts().back(),
+              QStringLiteral("Error: invalid data input.\nStratum 2 has a reference size of 3000 "
+                             "and a person-time of 0 in the exposed population: a stratum of the "
+                             "reference population needs person-time in both index "
+                             "populations."));
 }
 
 TEST_F(StandardisationWorksheetTest, CancelledLevelEndsDirectButNotTheComparison) {
@@ -205,7 +268,12 @@ TEST_F(StandardisationWorksheetTest, DirectStandardisationRefusals) {
         {"events above person-time", {{"E", {"5", "40"}}, {"PT", {"1000", "30"}}}, QString()},
         {"a negative count",
          {{"E", {"-5", "40"}}, {"PT", {"1000", "2000"}}},
-         QStringLiteral("Error: invalid data input.")},
+         QStringLiteral("Error: invalid data input.\nStratum 1: the cell A2 holds \"-5\": a "
+                        "number of events must be 0 or more.")},
+        {"a person-time of 0",
+         {{"E", {"5", "40"}}, {"PT", {"1000", "0"}}},
+         QStringLiteral("Error: invalid data input.\nStratum 2: the cell B3 holds \"0\": a "
+                        "person-time must be above 0.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -302,7 +302,10 @@ TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
                  "Site	*	*	*"});
     bool refused = false;
     for (const auto& m : messages->Shown())
-        refused = refused || m.prompt == QStringLiteral("Error: invalid data input.");
+        refused = refused || m.prompt == QStringLiteral(
+                                             "Error: invalid data input.\nThe \"Confidence (%)\" "
+                                             "box holds \"100\": a confidence level is a "
+                                             "percentage above 0 and below 100.");
     EXPECT_TRUE(refused);
     EXPECT_EQ(text.count(QStringLiteral("Cox regression: hazard ratios")), 1);
     book.setCurrentSheet(book.sheetCount() - 1);

@@ -1,5 +1,5 @@
 // summary_t_window_test.cpp: the summary-data form's modes, its Enter key, and the checks that
-// refuse a size below 2 or a standard deviation that is not positive.
+// refuse a size below 2 or a standard deviation that is not positive, naming the box.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/summary_t_window.h"
 
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "launch/option_form.h"
+#include "platform/dialogs/message_box.h"
 #include "services/settings.h"
 #include "tests/qt_test_app.h"
 
@@ -66,26 +67,67 @@ TEST_F(SummaryForm, SingleSampleHidesAndIgnoresTheSecondSample) {
                                     "Population mean:"}));
 }
 
-TEST_F(SummaryForm, RefusedInputBeepsAndCancelIsSilent) {
+// A value the test cannot take is named with its box and rule when OK is pressed, and the form
+// stays open for it to be mended: no silent close, no report.
+TEST_F(SummaryForm, RefusedInputNamesItsBoxAndKeepsTheFormOpen) {
+    platform::dialogs::ScopedScriptedMessages messages;
     struct Case {
         ScriptedSummaryTForm::Answer answer;
-        const char* why;
+        const char* named;
     };
+    const QString size = QStringLiteral(": a sample size must be a whole number of 2 or more.");
+    const QString sd = QStringLiteral(": a standard deviation must be a number above 0.");
     const Case refused[] = {
-        {{{"1", "4", "1.2", "5", "3", "1"}, true}, "a size of 1"},
-        {{{"5", "4", "1.2", "1", "3", "1"}, true}, "a second size of 1"},
-        {{{"5", "4", "0", "5", "3", "1"}, true}, "a deviation of 0"},
-        {{{"5", "4", "-1.2", "5", "3", "1"}, true}, "a negative deviation"},
-        {{{"5", "4", "1.2", "5", "3", "abc"}, true}, "text for a deviation reads 0"},
-        {{{"five", "4", "1.2", "5", "3", "1"}, true}, "text for a size reads 0"},
+        {{{"1", "4", "1.2", "5", "3", "1"}, true}, "The \"Sample 1 size\" box holds \"1\""},
+        {{{"5", "4", "1.2", "1", "3", "1"}, true}, "The \"Sample 2 size\" box holds \"1\""},
+        {{{"5", "4", "0", "5", "3", "1"}, true},
+         "The \"Sample 1 standard deviation\" box holds \"0\""},
+        {{{"5", "4", "-0.3", "5", "3", "1"}, true},
+         "The \"Sample 1 standard deviation\" box holds \"-0.3\""},
+        {{{"5", "4", "1.2", "5", "3", "abc"}, true},
+         "The \"Sample 2 standard deviation\" box holds \"abc\""},
+        {{{"five", "4", "1.2", "5", "3", "1"}, true}, "The \"Sample 1 size\" box holds \"five\""},
     };
-    int expected = 0;
     for (const Case& c : refused) {
-        EXPECT_FALSE(Run(SummaryTMode::Unpaired, c.answer)) << c.why;
-        EXPECT_EQ(beeps, ++expected) << c.why;
+        SCOPED_TRACE(c.named);
+        messages->ClearShown();
+        EXPECT_FALSE(Run(SummaryTMode::Unpaired, c.answer));
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        const QString named = QString::fromUtf8(c.named);
+        EXPECT_EQ(messages->Shown()[0].prompt, QStringLiteral("Error: invalid data input.\n") +
+                                                   named + (named.contains("size") ? size : sd));
     }
+    EXPECT_EQ(beeps, 0);
+    // Single sample: only its own boxes are checked.
+    messages->ClearShown();
+    EXPECT_FALSE(Run(SummaryTMode::SingleSample, {{"1", "4", "1.2", "", "3", ""}, true}));
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(
+        messages->Shown()[0].prompt,
+        QStringLiteral("Error: invalid data input.\nThe \"Sample size\" box holds \"1\"") + size);
+    messages->ClearShown();
     EXPECT_FALSE(Run(SummaryTMode::Unpaired, {{"5", "4", "1.2", "5", "3", "1"}, false}));
-    EXPECT_EQ(beeps, expected) << "a cancelled form does not beep";
+    EXPECT_TRUE(messages->Shown().empty()) << "a cancelled form says nothing";
+}
+
+// The refused box stays open with its text for mending; once mended, OK closes the form.
+TEST_F(SummaryForm, ARefusedBoxIsMendedInTheOpenForm) {
+    platform::dialogs::ScopedScriptedMessages messages;
+    SummaryTForm f;
+    f.SetMode(SummaryTMode::Unpaired);
+    f.show();
+    const char* texts[] = {"10", "4", "-0.3", "12", "3", "1"};
+    for (int i = 1; i <= 6; ++i) f.Text(i)->setText(QString::fromLatin1(texts[i - 1]));
+    f.Command1()->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.Tag().isEmpty());
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(f.InputFault(), messages->Shown()[0].prompt.section(u'\n', 1));
+    f.Text(3)->setText(QStringLiteral("0.3"));
+    EXPECT_TRUE(f.InputFault().isEmpty());
+    f.Command1()->click();
+    EXPECT_EQ(f.Tag(), "OK");
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(SummaryForm, CancelledConfidencePromptEndsBeforeTheForm) {

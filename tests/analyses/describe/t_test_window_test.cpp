@@ -111,12 +111,29 @@ TEST_F(TTestRoutines, UnpairedFromSummaryData) {
     EXPECT_TRUE(t.contains("Mean of * sample 1 from summary = 4.957143 (n = 7)"))
         << t.toStdString();
     EXPECT_TRUE(t.contains("t = 4.2171")) << t.toStdString();
-    // A standard deviation of 0 is refused: a beep, nothing more in the report.
+    // A sample size of 1 or a standard deviation of -0.3 is refused with its box named, and
+    // nothing more goes to the report.
     const QString before = t;
-    summaryForm->Queue({{"7", "4.9", "0", "9", "6.5", "0.7"}, true});
-    Run("RunUnpairedTFromSummary", 140203);
-    EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(ReportText(), before);
+    const struct {
+        std::array<QString, 6> texts;
+        const char* named;
+    } refused[] = {
+        {{"1", "4.9", "0.7", "9", "6.5", "0.7"},
+         "The \"Sample 1 size\" box holds \"1\": a sample size must be a whole number of 2 or "
+         "more."},
+        {{"7", "4.9", "0.7", "9", "6.5", "-0.3"},
+         "The \"Sample 2 standard deviation\" box holds \"-0.3\": a standard deviation must be a "
+         "number above 0."},
+    };
+    for (const auto& r : refused) {
+        summaryForm->Queue({r.texts, true});
+        Run("RunUnpairedTFromSummary", 140203);
+        ASSERT_FALSE(MessagePrompts().empty());
+        EXPECT_EQ(MessagePrompts().back(),
+                  QStringLiteral("Error: invalid data input.\n") + QString::fromUtf8(r.named));
+        EXPECT_EQ(ReportText(), before);
+    }
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(TTestRoutines, SingleSampleWithTypedPopulationMean) {

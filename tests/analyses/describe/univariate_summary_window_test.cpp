@@ -10,6 +10,7 @@
 #include "analyses/describe/describe_routines.h"
 #include "analyses/describe/quick_summary_window.h"
 #include "analyses/describe/univariate_summary_computation.h"
+#include "analyses/describe/univariate_summary_report.h"
 #include "launch/option_form.h"
 #include "report/report_output.h"
 #include "tests/analyses/frame/analysis_test_support.h"
@@ -207,6 +208,27 @@ TEST_F(DescriptiveRoutinesTest, WeightedSummaryOfColumns) {
     EXPECT_EQ(LineStarting("Mean"), "Mean\t4");
     EXPECT_EQ(LineStarting("Median"), "Median\t3.9");  // weighted centile, type 1
     EXPECT_EQ(describeState().UnivariateCentileType, 1);
+}
+
+// Frequencies given as weights stay relative weights, and the report says so: HorseKicks
+// (vcd), deaths 0 to 4 in 109, 65, 22, 3 and 1 corps-years. Exact: the weighted mean is
+// (65 + 2 * 22 + 3 * 3 + 4 * 1) / 200 = 0.61 over 5 rows, not over 200 observations.
+TEST_F(DescriptiveRoutinesTest, WeightedSummarySaysItsWeightsAreRelative) {
+    NewBook({{"Deaths", {"0", "1", "2", "3", "4"}}, {"Freq", {"109", "65", "22", "3", "1"}}});
+    Select(Columns({1}, 6));
+    Select(Columns({2}, 6));
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({0, 3}));
+    RunSummary(2);
+    EXPECT_EQ(LineStarting("Valid data"), "Valid data\t5");
+    EXPECT_EQ(LineStarting("Mean"), "Mean\t0.61");
+    EXPECT_EQ(LineStarting("Weights"), analyses::describe::RelativeWeightsNote("Freq"));
+    EXPECT_TRUE(LineStarting("Weights").contains("relative weights")) << ReportText().toStdString();
+
+    // The unweighted summary carries no such note.
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({0, 3}));
+    Select(Columns({1}, 6));
+    RunSummary(1);
+    EXPECT_EQ(ReportText().count("relative weights"), 1);
 }
 
 // Groups of one column by identifier: one report column per group, titled by its label.

@@ -169,13 +169,15 @@ TEST_F(IncidenceRateRun, BothModesFromTheMenu) {
         ExpectTextHolds(ReportText(slot), c.lines);
         EXPECT_EQ(ReportRtf(slot).count(QStringLiteral("\\pict")), 3);
     }
-    // Negative person-time is refused.
+    // Negative person-time is refused, naming its study and cell.
     NewBook({{"a1", {"1", "2"}}, {"t1", {"10", "-5"}}, {"a0", {"1", "2"}}, {"t0", {"10", "5"}}});
     for (int32_t col = 1; col <= 4; ++col) Select(Columns({col}, 3));
     CancelSelection();
     worksheet::CallMenuRoutine("RunIncidenceRateMeta", worksheet::MenuCall{140905, 2});
     ASSERT_FALSE(MessagePrompts().empty());
-    EXPECT_EQ(MessagePrompts().back(), launch::kInvalidInputText);
+    EXPECT_EQ(MessagePrompts().back(),
+              launch::kInvalidInputText +
+                  "\nStudy 2: the cell B3 holds \"-5\": a person-time must be 0 or more.");
 }
 
 }  // namespace

@@ -98,21 +98,41 @@ TEST_F(StratumSelectionRun, ColumnsPairByRowAndBlanksAreRefused) {
     EXPECT_FALSE(s.labelsSelected);
     EXPECT_EQ(s.labels[2], "stratum 3");
 
-    // A blank inside a count column would shift the studies: refused.
+    // A blank inside a count column would shift the studies: refused, naming the study and its
+    // cell (row 1 holds the title, so study 2 lies in row 3).
     NewBook({{"nT", {"50", "", "30"}}, {"eT", {"10", "20", "4"}}});
     Select(Columns({1}, 4));
     EXPECT_FALSE(SelectMetaStratumData(s));
     ASSERT_FALSE(MessagePrompts().empty());
-    EXPECT_EQ(MessagePrompts().back(), "Error: invalid data input.");
+    EXPECT_EQ(MessagePrompts().back(),
+              "Error: invalid data input.\nStudy 2: the cell A3 is empty: each study needs a "
+              "number in every selected column; type it, or select the studies without this "
+              "one.");
 
-    // An impossible count: refused after the labels.
+    // An impossible count: refused before the labels are asked.
     NewBook({{"nT", {"5", "6"}}, {"eT", {"7", "1"}}, {"nC", {"5", "6"}}, {"eC", {"1", "1"}}});
     for (int32_t c = 1; c <= 4; ++c) Select(Columns({c}, 3));
-    CancelSelection();
-    const size_t before = MessagePrompts().size();
+    size_t before = MessagePrompts().size();
+    size_t asked = SelectionPrompts().size();
     EXPECT_FALSE(SelectMetaStratumData(s));
     ASSERT_EQ(MessagePrompts().size(), before + 1);
-    EXPECT_EQ(MessagePrompts().back(), "Error: invalid data input.");
+    EXPECT_EQ(MessagePrompts().back(),
+              "Error: invalid data input.\nStudy 1: the cell B2 holds \"7\" where the cell A2 "
+              "holds \"5\": the treated subjects with the outcome can be no more than the "
+              "treated subjects.");
+    EXPECT_EQ(SelectionPrompts().size(), asked + 4);
+
+    // A study with no subjects in either group has nothing to pool.
+    NewBook({{"nT", {"5", "0"}}, {"eT", {"2", "0"}}, {"nC", {"5", "0"}}, {"eC", {"1", "0"}}});
+    for (int32_t c = 1; c <= 4; ++c) Select(Columns({c}, 3));
+    before = MessagePrompts().size();
+    asked = SelectionPrompts().size();
+    EXPECT_FALSE(SelectMetaStratumData(s));
+    ASSERT_EQ(MessagePrompts().size(), before + 1);
+    EXPECT_EQ(MessagePrompts().back(),
+              "Error: invalid data input.\nStudy 2: the cell A3 holds \"0\" and the cell C3 "
+              "holds \"0\": a study needs subjects in the treated or the control group.");
+    EXPECT_EQ(SelectionPrompts().size(), asked + 4);
 }
 
 }  // namespace

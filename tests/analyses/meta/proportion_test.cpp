@@ -148,7 +148,10 @@ TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     for (int32_t c = 1; c <= 2; ++c) Select(Columns({c}, 3));
     worksheet::CallMenuRoutine("RunProportionMeta", worksheet::MenuCall{140909, 0});
     ASSERT_FALSE(MessagePrompts().empty());
-    EXPECT_EQ(MessagePrompts().back(), launch::kInvalidInputText);
+    EXPECT_EQ(MessagePrompts().back(),
+              launch::kInvalidInputText +
+                  "\nStudy 2: the cell B3 holds \"5\" where the cell A3 holds \"4\": the "
+                  "subjects with the outcome can be no more than the subjects studied.");
     EXPECT_EQ(OpenReports(), 1);
 
     // One study is its own pooled estimate: no heterogeneity at all, on no degree of freedom.

@@ -80,7 +80,11 @@ TEST_F(AgreementTest, OneCategoryIsRefused) {
     Select(Columns({1, 2}, 5));
     worksheet::CallMenuRoutine("RunCategoricalAgreement", worksheet::MenuCall{1405, 0});
     ASSERT_FALSE(MessagePrompts().empty());
-    EXPECT_EQ(MessagePrompts().back(), "Error: invalid data input.");
+    // The columns and their one category are named, and why they are refused, before the
+    // question of weights.
+    EXPECT_EQ(MessagePrompts().back(),
+              "Error: invalid data input.\nThe columns A and B hold one category only, \"yes\": "
+              "agreement needs two categories or more.");
     EXPECT_EQ(OpenReports(), 0);
 }
 

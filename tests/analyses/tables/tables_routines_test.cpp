@@ -102,13 +102,29 @@ TEST_F(TablesTest, WorksheetAreaRefusesCellsThatAreNoCounts) {
         const char* name;
         std::vector<analyses::testing::SheetColumn> columns;
         bool unequal;
+        const char* reason;  // below the invalid-input message
     };
     const Case cases[] = {
-        {"empty cell", {{"first", {"3", "", "4"}}, {"second", {"5", "6", "7"}}}, false},
-        {"text cell", {{"first", {"3", "x", "4"}}, {"second", {"5", "6", "7"}}}, false},
-        {"negative cell", {{"first", {"3", "-1", "4"}}, {"second", {"5", "6", "7"}}}, false},
-        {"unequal columns", {{"first", {"3", "2"}}, {"second", {"5", "6", "7"}}}, true},
-        {"all zero", {{"first", {"0", "0"}}, {"second", {"0", "0"}}}, false},
+        {"empty cell",
+         {{"first", {"3", "", "4"}}, {"second", {"5", "6", "7"}}},
+         false,
+         "The cell A3 is empty: every cell of the table must be a count of 0 or more."},
+        {"text cell",
+         {{"first", {"3", "x", "4"}}, {"second", {"5", "6", "7"}}},
+         false,
+         "The cell A3 holds \"x\": every cell of the table must be a count of 0 or more."},
+        {"negative cell",
+         {{"first", {"3", "-1", "4"}}, {"second", {"5", "6", "7"}}},
+         false,
+         "The cell A3 holds \"-1\": every cell of the table must be a count of 0 or more."},
+        {"unequal columns",
+         {{"first", {"3", "2"}}, {"second", {"5", "6", "7"}}},
+         true,
+         "The cell A4 is empty: every cell of the table must be a count of 0 or more."},
+        {"all zero",
+         {{"first", {"0", "0"}}, {"second", {"0", "0"}}},
+         false,
+         "The counts of the table add up to 0: it needs a count above 0."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +135,8 @@ TEST_F(TablesTest, WorksheetAreaRefusesCellsThatAreNoCounts) {
         Run("RunRxCTableFromWorksheet", 1305);
         const std::vector<QString> prompts = MessagePrompts();
         ASSERT_FALSE(prompts.empty());
-        EXPECT_EQ(prompts.back(), "Error: invalid data input.");
+        EXPECT_EQ(prompts.back(),
+                  QStringLiteral("Error: invalid data input.\n") + QString::fromUtf8(c.reason));
         EXPECT_EQ(OpenReports(), 0);
         EXPECT_FALSE(services::CalculationRunning());
     }
@@ -214,6 +231,33 @@ TEST_F(TablesTest, CrosstabsStratifiedCohortAgreesWithR) {
                            "= 1.289415 to 2.78423", "1\t12\t8\t5\t15\ts1"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140902);
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
+}
+
+// A stratum whose records all miss a classifier is empty: it is named, before the level.
+TEST_F(TablesTest, CrosstabsStratifiedEmptyStratumIsNamed) {
+    std::vector<testing::RecordGroup> groups = {
+        {{"case", "exposed", "s1"}, 3},     {{"case", "unexposed", "s1"}, 2},
+        {{"control", "exposed", "s1"}, 1},  {{"control", "unexposed", "s1"}, 4},
+        {{"", "exposed", "s2"}, 2},         {{"case", "exposed", "s3"}, 2},
+        {{"case", "unexposed", "s3"}, 1},   {{"control", "exposed", "s3"}, 3},
+        {{"control", "unexposed", "s3"}, 2}};
+    const int records = 3 + 2 + 1 + 4 + 2 + 2 + 1 + 3 + 2;
+    NewBook(RecordColumns({"Status", "Exposure", "Centre"}, groups));
+    Select(Columns({1}, records + 1));
+    Select(Columns({2}, records + 1));
+    AnswerMessage(dialogs::kResultNo);
+    Select(Columns({3}, records + 1));
+    ChooseReport("New Report");
+    services::Settings().DefaultConfidence = 0;  // the level would be asked
+    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+    Run("RunCrosstabs", 140650);
+    const std::vector<QString> prompts = MessagePrompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(),
+              QStringLiteral("Error: invalid data input.\nStratum 2 (\"s2\") holds no counts: "
+                             "each stratum needs a count of 1 or more."));
+    // Only the study type was asked: no level.
+    EXPECT_EQ(options->Shown().size(), 1u);
 }
 
 // No stratum with a d > 0: the observed pooled odds ratio is 0 with Sato's upper limit, and

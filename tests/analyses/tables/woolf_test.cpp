@@ -134,5 +134,57 @@ TEST_F(WoolfWorksheetTest, ReportAgreesWithR) {
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 1308);
 }
 
+// Counts no table can hold are refused naming the cell, what it holds and the rule, before
+// any further question and with no report.
+TEST_F(WoolfWorksheetTest, RefusalsNameTheCellAndTheRule) {
+    RegisterTablesRoutines();
+    services::Settings().DefaultConfidence = 95;
+    const struct {
+        std::vector<QString> expSize, expEvents, ctrlSize, ctrlEvents;
+        const char* reason;
+    } cases[] = {
+        // An outcome of 12 in a subgroup of 10.
+        {{"20", "10"},
+         {"5", "12"},
+         {"20", "10"},
+         {"3", "2"},
+         "The cell B3 holds \"12\" where the cell A3 holds \"10\": the experimental subjects "
+         "with the outcome can be no more than their subgroup's size."},
+        {{"20", "10"},
+         {"5", "2"},
+         {"20", "-3"},
+         {"3", "2"},
+         "The cell C3 holds \"-3\": a subgroup size must be above 0."},
+        {{"20", "10"},
+         {"5", "2"},
+         {"20", "10"},
+         {"-1", "2"},
+         "The cell D2 holds \"-1\": a number of control subjects with the outcome must be 0 or "
+         "more."},
+        // A control subgroup of no one leaves its table without a second row.
+        {{"20", "10"},
+         {"5", "2"},
+         {"20", "0"},
+         {"3", "0"},
+         "The cell C3 holds \"0\": a subgroup size must be above 0."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        NewBook({{"Exp size", c.expSize},
+                 {"Exp events", c.expEvents},
+                 {"Ctrl size", c.ctrlSize},
+                 {"Ctrl events", c.ctrlEvents}});
+        for (int32_t col = 1; col <= 4; ++col) Select(Columns({col}, 3));
+        ChooseReport("New Report");
+        AnswerMessage(platform::dialogs::kResultNo);
+        const int32_t reports = OpenReports();
+        worksheet::CallMenuRoutine("RunWoolfTestFromWorksheet", worksheet::MenuCall{1308, 0});
+        ASSERT_FALSE(MessagePrompts().empty());
+        EXPECT_EQ(MessagePrompts().back(),
+                  QStringLiteral("Error: invalid data input.\n") + QString::fromUtf8(c.reason));
+        EXPECT_EQ(OpenReports(), reports);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::tables

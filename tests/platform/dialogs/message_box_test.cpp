@@ -236,4 +236,18 @@ TEST_F(MessageBoxTest, EscapeDoesNotCloseAYesNoBox) {
     EXPECT_EQ(dlg::ShowCenteredMessage("Replace?", 292), dlg::kResultYes);
 }
 
+// Enter gives the default button's answer, the second one here, even where the focus stands on
+// the first.
+TEST_F(MessageBoxTest, EnterAnswersTheDefaultButton) {
+    korvane::testing::WhenModalShown([&](QWidget* box) {
+        for (auto* b : box->findChildren<QPushButton*>())
+            if (b->text() == "&Yes") b->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box,
+                        Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        dlg::ShowCenteredMessage("Replace?", dlg::kYesNo | dlg::kQuestion | dlg::kDefaultButton2),
+        dlg::kResultNo);
+}
+
 }  // namespace

@@ -167,7 +167,8 @@ TEST_F(DataToolsTest, TransformConstantPromptDefaultsAndCancels) {
     outputChooser->answers = {QStringLiteral("Book 1 Sheet1")};
     Trigger("M_transform_1");
     ASSERT_EQ(inputs->Shown().size(), 1u);
-    EXPECT_EQ(inputs->Shown()[0].title, "Transformation where fn(x) needs x >= 0");
+    // ln needs x + c > 0, which the constant is asked for (x >= 0 would take ln(0)).
+    EXPECT_EQ(inputs->Shown()[0].title, "Transformation where ln(x + c) needs x + c > 0");
     // The default is the start of the graph kit's axis over the data, made positive; the
     // prompt says that an answer that is no number takes it.
     double low = -3, high = 2, start = 0, step = 0;

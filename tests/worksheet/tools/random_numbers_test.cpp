@@ -50,47 +50,120 @@ TEST_F(DataToolsTest, RandomNormalBlockIsTheSeededStream) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+// A parameter outside its range is refused as soon as it is typed, naming its prompt, what
+// was typed and the range, before the seed or the worksheet is asked for. The ranges are the
+// distributions' own (a scale above 0, a probability from 0 to 1, a count of 0 or more).
 TEST_F(DataToolsTest, RandomFillRefusesParametersOutsideTheirRange) {
     struct Case {
         const char* item;
-        std::vector<const char*> parameters;
+        std::vector<const char*> parameters;  // the last one is refused
         const char* caption;
+        const char* named;
     };
     const Case cases[] = {
-        {"m_rand_fill_6", {"-1"}, "Poisson deviates"},
-        {"m_rand_fill_5", {"-2", "0.5"}, "Binomial deviates"},
-        {"m_rand_fill_5", {"2", "1.5"}, "Binomial deviates"},
-        {"m_rand_fill_7", {"1", "0"}, "Gamma deviates"},
-        {"m_rand_fill_12", {"0", "-1"}, "Logistic deviates"},
-        {"m_rand_fill_14", {"0", "0.5"}, "Negative binomial deviates"},
+        {"m_rand_fill_6",
+         {"-1"},
+         "Poisson deviates",
+         "\"Mean\" box holds \"-1\": it must be a number of 0 or more"},
+        {"m_rand_fill_5",
+         {"-2"},
+         "Binomial deviates",
+         "\"Number of trials\" box holds \"-2\": it must be a number of 0 or more"},
+        {"m_rand_fill_5",
+         {"2", "1.5"},
+         "Binomial deviates",
+         "\"Probability of success on each trial\" box holds \"1.5\": it must be a number from 0 "
+         "to 1"},
+        {"m_rand_fill_7",
+         {"1", "0"},
+         "Gamma deviates",
+         "\"B (scaling parameter)\" box holds \"0\": it must be a number above 0"},
+        {"m_rand_fill_12",
+         {"0", "-1"},
+         "Logistic deviates",
+         "\"Sigma (scale parameter)\" box holds \"-1\": it must be a number above 0"},
+        {"m_rand_fill_14",
+         {"0"},
+         "Negative binomial deviates",
+         "\"N (size parameter)\" box holds \"0\": it must be a number above 0"},
         // A scale of 0 or less: no column titled "sd = -1" holding sd 1 deviates.
-        {"m_rand_fill_3", {"0", "-1"}, "Normal/Gaussian deviates"},
-        {"m_rand_fill_3", {"10", "0"}, "Normal/Gaussian deviates"},
-        {"m_rand_fill_4", {"0", "-0.5"}, "Lognormal deviates"},
-        {"m_rand_fill_7", {"2", "-1"}, "Gamma deviates"},
-        {"m_rand_fill_15", {"0", "0"}, "Cauchy deviates"},
-        {"m_rand_fill_16", {"1", "-2"}, "Weibull deviates"},
-        {"m_rand_fill_13", {"1.5"}, "Geometric deviates"},
-        {"m_rand_fill_14", {"2", "-0.1"}, "Negative binomial deviates"},
-        {"m_rand_fill_17", {"1", "0"}, "beta deviates"},
-        {"m_rand_fill_8", {"-1"}, "Exponential deviates"},
+        {"m_rand_fill_3",
+         {"0", "-1"},
+         "Normal/Gaussian deviates",
+         "\"Population standard deviation\" box holds \"-1\": it must be a number above 0"},
+        {"m_rand_fill_3",
+         {"10", "0"},
+         "Normal/Gaussian deviates",
+         "\"Population standard deviation\" box holds \"0\": it must be a number above 0"},
+        {"m_rand_fill_4",
+         {"0", "-0.5"},
+         "Lognormal deviates",
+         "\"Log standard deviation\" box holds \"-0.5\": it must be a number above 0"},
+        {"m_rand_fill_7",
+         {"-2"},
+         "Gamma deviates",
+         "\"A (shaping parameter)\" box holds \"-2\": it must be a number above 0"},
+        {"m_rand_fill_15",
+         {"0", "0"},
+         "Cauchy deviates",
+         "\"S (scale parameter)\" box holds \"0\": it must be a number above 0"},
+        {"m_rand_fill_16",
+         {"1", "-2"},
+         "Weibull deviates",
+         "\"Sigma (scale parameter)\" box holds \"-2\": it must be a number above 0"},
+        {"m_rand_fill_13",
+         {"1.5"},
+         "Geometric deviates",
+         "\"P (probability of success on each trial; each deviate counts the failures before the "
+         "first success, from 0)\" box holds \"1.5\": it must be a number above 0 and at most 1"},
+        {"m_rand_fill_14",
+         {"2", "-0.1"},
+         "Negative binomial deviates",
+         "\"P (prob parameter)\" box holds \"-0.1\": it must be a number above 0 and at most 1"},
+        {"m_rand_fill_17",
+         {"1", "0"},
+         "beta deviates",
+         "\"B (second shape parameter)\" box holds \"0\": it must be a number above 0"},
+        // A word reads as 0, which no rate can be; refused before the destination is asked.
+        {"m_rand_fill_8",
+         {"fast"},
+         "Exponential deviates",
+         "\"Rate\" box holds \"fast\": it must be a number above 0"},
+        {"m_rand_fill_8",
+         {"-1"},
+         "Exponential deviates",
+         "\"Rate\" box holds \"-1\": it must be a number above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         Book({{"x"}});
         const QStringList before = Snapshot();
+        const size_t asked = inputs->Shown().size();
         inputs->Queue(QStringLiteral("1"));
         inputs->Queue(QStringLiteral("5"));
         for (const char* p : c.parameters) inputs->Queue(QString::fromLatin1(p));
-        inputs->Queue(QStringLiteral("3"));
         outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
         Trigger(c.item);
         ASSERT_EQ(messages->Shown().size(), 1u);
-        EXPECT_EQ(messages->Shown()[0].prompt, "The parameters are not acceptable.");
+        EXPECT_EQ(messages->Shown()[0].prompt,
+                  QStringLiteral("The parameters are not acceptable.\nThe ") +
+                      QString::fromLatin1(c.named) + u'.');
         EXPECT_EQ(messages->Shown()[0].caption, c.caption);
+        // No further question: neither the next parameter, the seed nor the worksheet.
+        EXPECT_EQ(inputs->Shown().size(), asked + 2 + c.parameters.size());
         EXPECT_EQ(Snapshot(), before);
         messages->ClearShown();
     }
+    // Every value the prompt-time rule takes, the fill's own check takes too.
+    for (int d = 0; d <= int(FillDistribution::Beta); ++d)
+        for (double a : {-1.0, 0.0, 0.5, 1.0, 2.0})
+            for (double b : {-1.0, 0.0, 0.5, 1.0, 2.0}) {
+                const auto dist = FillDistribution(d);
+                const bool taken = numeric::FillParameterRule(dist, 0, a).isEmpty() &&
+                                   numeric::FillParameterRule(dist, 1, b).isEmpty();
+                EXPECT_EQ(taken, numeric::CheckFillParameters(dist, 5, {a, b}) == 0)
+                    << d << " " << a << " " << b;
+            }
     // Cancel at a prompt writes nothing and asks no more.
     Book({{"x"}});
     const QStringList before = Snapshot();
