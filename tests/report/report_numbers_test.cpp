@@ -247,6 +247,84 @@ TEST_P(NumberTexts, IntervalTextsTellEstimateAndLimitsApart) {
     }
 }
 
+// An estimate with two intervals (exact and mid-P, exact and Wilson, percentile and
+// accelerated): one text of it told apart from every limit, where each interval alone gave
+// a text that the other's limits could share. By hand: 0.5000004 against 0.5 needs seven
+// decimals, 1.5 against 1.5000000001 ten.
+TEST_P(NumberTexts, EstimateWithTwoIntervalsIsToldApartFromBoth) {
+    const struct {
+        const char* what;
+        double estimate;
+        std::vector<std::pair<double, double>> limits;
+        const char *e, *l1, *u1, *l2, *u2;
+    } cases[] = {
+        {"the second interval's lower limit near the estimate",
+         0.5000004,
+         {{0.4, 0.6}, {0.5, 0.7}},
+         "0.5000004",
+         "0.4",
+         "0.6",
+         "0.5",
+         "0.7"},
+        {"the mid-P limit past 12 digits of the estimate",
+         1.5,
+         {{1.2, 1.9}, {1.5000000001, 1.8}},
+         "1.5",
+         "1.2",
+         "1.9",
+         "1.5000000001",
+         "1.8"},
+        {"hazard ratio of the Cox case with two intervals",
+         1.00000021434618,
+         {{1.00000000061790, 1.00000042807451}, {1.0000001, 1.0000003}},
+         "1.0000002",
+         "1.000000001",
+         "1.0000004",
+         "1.0000001",
+         "1.0000003"},
+        {"a missing second interval",
+         0.25,
+         {{0.1, 0.4}, {rt::MissingValue, rt::MissingValue}},
+         "0.25",
+         "0.1",
+         "0.4",
+         "*",
+         "*"},
+    };
+    for (const auto& c : cases) {
+        const IntervalsTexts t = FormatStatIntervals(c.estimate, c.limits, 6);
+        ASSERT_EQ(t.limits.size(), 2u);
+        const QString got = t.estimate + u'|' + t.limits[0].first + u'|' + t.limits[0].second +
+                            u'|' + t.limits[1].first + u'|' + t.limits[1].second;
+        const QString want = inLocale(c.e, comma()) + u'|' + inLocale(c.l1, comma()) + u'|' +
+                             inLocale(c.u1, comma()) + u'|' + inLocale(c.l2, comma()) + u'|' +
+                             inLocale(c.u2, comma());
+        EXPECT_EQ(got, want) << c.what;
+    }
+    // One interval alone gives FormatStatInterval's texts.
+    const IntervalsTexts one = FormatStatIntervals(0.5000004, {{0.5, 0.7}}, 6);
+    const IntervalTexts single = FormatStatInterval(0.5000004, 0.5, 0.7, 6);
+    EXPECT_EQ(one.estimate, single.estimate);
+    EXPECT_EQ(one.limits[0].first, single.lower);
+}
+
+// The general text at 7 decimals or more holds at most 12 significant digits of a figure that
+// is not whole: Pontius's certified F 185330865.995752 (NIST StRD) prints no digit that
+// differs from it where 185330865.995721 printed 15; whole figures print whole.
+TEST_P(NumberTexts, GeneralTextHoldsTwelveDigitsOfAFigureNotWhole) {
+    const struct {
+        double x;
+        const char* text;
+    } cases[] = {
+        {185330865.995721, "185330865.996"},  {1.0 / 3, "0.333333333333"},
+        {1234567.123456789, "1234567.12346"}, {1.2345678901234e-7, "1.23456789012E-07"},
+        {48512230438.3598, "48512230438.4"},  {83554268, "83554268"},
+        {123456789012345, "123456789012345"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatStatOrGeneral(c.x, 8), inLocale(c.text, comma())) << c.text;
+}
+
 INSTANTIATE_TEST_SUITE_P(PointAndComma, NumberTexts, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Comma" : "Point"; });
 
