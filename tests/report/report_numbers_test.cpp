@@ -211,8 +211,9 @@ TEST_P(NumberTexts, IntervalLimitsDifferWhenTheyDiffer) {
 // An interval as one unit: limits that differ print apart, and an estimate that differs from
 // a limit prints apart from it, each with the fewest more decimals. Cases of the windows:
 // limits about 1e-5 and 1 + 1e-7 apart only past the decimals setting (R 4.2 t.test,
-// exp(coef) +- qnorm(0.975) se of coxph and glm, metafor rma.uni), and estimates equal to a
-// limit at the setting.
+// exp(coef) +- qnorm(0.975) se of coxph and glm, metafor rma.uni, wilcox.test, survfit,
+// TukeyHSD, cor.test: the figures of the windows' own runs), and estimates equal to a limit at
+// the setting.
 TEST_P(NumberTexts, IntervalTextsTellEstimateAndLimitsApart) {
     const struct {
         const char* window;
@@ -230,6 +231,14 @@ TEST_P(NumberTexts, IntervalTextsTellEstimateAndLimitsApart) {
          "1.00000011", "1.00000024"},
         {"meta-analysis, SEs of 1e-8", 0.500000145, 0.500000133, 0.500000156, 6, "0.50000015",
          "0.50000013", "0.50000016"},
+        {"Mann-Whitney difference (wilcox.test)", 1.000000056, 0.999999963, 1.0000001183, 6,
+         "1.00000006", "0.99999996", "1.00000012"},
+        {"Kaplan-Meier restricted mean (survfit)", 1.000000105, 1.00000007972862, 1.00000013027138,
+         6, "1.00000011", "1.00000008", "1.00000013"},
+        {"Tukey difference (TukeyHSD)", -3.0000000056, -3.00000001434582, -2.99999999685418, 6,
+         "-3.000000006", "-3.000000014", "-2.999999997"},
+        {"correlation r (cor.test), estimate a limit at the setting", 0.999999494185033,
+         0.999998988567841, 0.999999747043095, 6, "0.9999995", "0.999999", "0.9999997"},
         {"estimate a limit at the setting", 2.5000004, 2.5, 2.6, 6, "2.5000004", "2.5", "2.6"},
         {"estimate a limit, E form", 1.2345671e-05, 1.2345670e-05, 2e-05, 6, "1.2345671E-05",
          "1.2345670E-05", "2.0000000E-05"},
