@@ -89,14 +89,17 @@ void FillRetrospectiveRiskReport(const RetrospectiveRiskResult& r, const Attribu
     Plain(o, "b", r.b);
     Plain(o, "c", r.c);
     Plain(o, "d", r.d);
-    Stat(o, "odds", r.odds);
+    // The odds ratio and its logit limits as one unit, as the chi-square window prints them.
+    const report::IntervalTexts odds =
+        r.logitShown ? report::FormatStatIntervalDefault(r.odds, r.logitLower, r.logitUpper)
+                     : report::IntervalTexts{StatText(r.odds), QString(), QString()};
+    Field(o, "odds", odds.estimate);
     o.Fill(QStringLiteral("pwr"), report::PowerStatement(r.power, 1 - r.confidence));
     Block(o, r.logitShown);
     if (r.logitShown) {
-        const auto [lower, upper] = report::FormatStatLimitsDefault(r.logitLower, r.logitUpper);
         Stat(o, "ci", 100 * r.confidence);
-        Field(o, "ci_1", lower);
-        Field(o, "ci_2", upper);
+        Field(o, "ci_1", odds.lower);
+        Field(o, "ci_2", odds.upper);
     }
     FillExactEstimateAndMidP(o, r.exact, LevelText(r.confidence));
     FillPar(o, par, r.confidence);

@@ -154,13 +154,15 @@ void RunFollowUpLifeTable(int32_t helpContext) {
             }
             // The survival to the start of this interval, that is to the end of the one before.
             const FollowUpInterval& prev = iv[j - 1];
-            FillTemplateField(QStringLiteral("lx"), FormatStatDefault(100 * prev.S));
             double se = 0, lo = 0, hi = 0;
             FollowUpLimits(prev.S, prev.V, z, se, lo, hi);
+            // The survival and its limits on one row: one unit, told apart.
+            const report::IntervalTexts survival =
+                report::FormatStatIntervalDefault(100 * prev.S, lo, hi);
+            FillTemplateField(QStringLiteral("lx"), survival.estimate);
             FillTemplateField(QStringLiteral("var"), FormatStatDefault(se));
-            const auto [lower, upper] = report::FormatStatLimitsDefault(lo, hi);
-            FillTemplateField(QStringLiteral("lci"), lower);
-            FillTemplateField(QStringLiteral("uci"), upper);
+            FillTemplateField(QStringLiteral("lci"), survival.lower);
+            FillTemplateField(QStringLiteral("uci"), survival.upper);
         }
         report::DropTemplateBlock();
         return true;
