@@ -107,13 +107,17 @@ QString figureText(double x, int32_t d, int32_t maxSignificant) {
     return rt::FormatGeneral(rounded);
 }
 
-// FormatStatInterval, of the limits alone unless withEstimate.
-IntervalTexts intervalTexts(bool withEstimate, double estimate, double lower, double upper,
-                            int32_t d) {
+// FormatStatIntervals, of the limits alone unless withEstimate: one step of decimals and
+// digits for the estimate and every interval, the first that tells apart all they must.
+IntervalsTexts intervalsTexts(bool withEstimate, double estimate,
+                              const std::vector<std::pair<double, double>>& limits, int32_t d) {
     auto texts = [&](int32_t decimals, int32_t digits) {
-        return IntervalTexts{withEstimate ? figureText(estimate, decimals, digits) : QString(),
-                             figureText(lower, decimals, digits),
-                             figureText(upper, decimals, digits)};
+        IntervalsTexts t;
+        if (withEstimate) t.estimate = figureText(estimate, decimals, digits);
+        for (const auto& [lower, upper] : limits)
+            t.limits.emplace_back(figureText(lower, decimals, digits),
+                                  figureText(upper, decimals, digits));
+        return t;
     };
     // Texts alike of figures that differ; missing and unbounded figures take their own texts.
     auto alike = [](double a, double b, const QString& ta, const QString& tb) {
@@ -121,19 +125,31 @@ IntervalTexts intervalTexts(bool withEstimate, double estimate, double lower, do
                b != rt::MissingValue && a != -rt::MissingValue && b != -rt::MissingValue &&
                ta == tb;
     };
-    auto merged = [&](const IntervalTexts& t) {
-        return alike(lower, upper, t.lower, t.upper) ||
-               (withEstimate && (alike(estimate, lower, t.estimate, t.lower) ||
-                                 alike(estimate, upper, t.estimate, t.upper)));
+    auto merged = [&](const IntervalsTexts& t) {
+        for (size_t k = 0; k < limits.size(); ++k) {
+            const auto& [lower, upper] = limits[k];
+            const auto& [tl, tu] = t.limits[k];
+            if (alike(lower, upper, tl, tu)) return true;
+            if (withEstimate &&
+                (alike(estimate, lower, t.estimate, tl) || alike(estimate, upper, t.estimate, tu)))
+                return true;
+        }
+        return false;
     };
     const int32_t first = std::clamp(d, kFigureDigits, kIntervalDigits);
-    IntervalTexts t = texts(d, first);
+    IntervalsTexts t = texts(d, first);
     // The fewest more decimals first, then the digits past those a figure alone prints, up to
     // those a double holds; beyond them the figures are neighbours no text tells apart.
     for (int32_t digits = first; digits <= kIntervalDigits && merged(t); ++digits)
         for (int32_t more = std::max(d, 0) + 1; more <= kIntervalDigits && merged(t); ++more)
             t = texts(more, digits);
     return t;
+}
+
+IntervalTexts intervalTexts(bool withEstimate, double estimate, double lower, double upper,
+                            int32_t d) {
+    IntervalsTexts t = intervalsTexts(withEstimate, estimate, {{lower, upper}}, d);
+    return {std::move(t.estimate), std::move(t.limits[0].first), std::move(t.limits[0].second)};
 }
 
 }  // namespace
@@ -155,6 +171,17 @@ IntervalTexts FormatStatInterval(double estimate, double lower, double upper, in
 
 IntervalTexts FormatStatIntervalDefault(double estimate, double lower, double upper) {
     return FormatStatInterval(estimate, lower, upper, DecimalPlaces());
+}
+
+IntervalsTexts FormatStatIntervals(double estimate,
+                                   const std::vector<std::pair<double, double>>& limits,
+                                   int32_t d) {
+    return intervalsTexts(true, estimate, limits, d);
+}
+
+IntervalsTexts FormatStatIntervalsDefault(double estimate,
+                                          const std::vector<std::pair<double, double>>& limits) {
+    return FormatStatIntervals(estimate, limits, DecimalPlaces());
 }
 
 std::array<QString, 3> FormatStatIntervalArray(double estimate, double lower, double upper) {
@@ -193,7 +220,17 @@ QString FormatSignificantDefault(double x) { return FormatSignificant(x, Decimal
 QString FormatStatOrGeneral(double x, int32_t d) {
     if (x == rt::MissingValue) return QStringLiteral("*");
     if (d < 7) return FormatStat(x, d);
-    return rt::FormatGeneral(x);
+    if (!std::isfinite(x) || x == std::trunc(x)) return rt::FormatGeneral(x);
+    // A figure that is not whole: the general text of its first 12 significant digits, those
+    // the computations hold, or of more where its whole part holds more (never rounded away).
+    const QString lead = exactText(std::fabs(x), std::chars_format::scientific, kFigureDigits - 1);
+    const int power = lead.mid(lead.indexOf(u'e') + 1).toInt();
+    const QByteArray kept =
+        exactText(x, std::chars_format::scientific, std::max(kFigureDigits, power + 1) - 1)
+            .toLatin1();
+    double rounded = x;
+    std::from_chars(kept.constData(), kept.constData() + kept.size(), rounded);
+    return rt::FormatGeneral(rounded);
 }
 
 QString FormatForestPlotValue(double x, double reference) {

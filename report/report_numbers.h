@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace korvane::report {
 
@@ -40,6 +41,17 @@ struct IntervalTexts {
 };
 IntervalTexts FormatStatInterval(double estimate, double lower, double upper, int32_t d);
 IntervalTexts FormatStatIntervalDefault(double estimate, double lower, double upper);
+// An estimate with more than one interval (exact and mid-P limits, those of a bootstrap): one
+// text of the estimate told apart from every limit that differs from it, and each interval's
+// limits from each other, with the fewest more decimals that do all of it.
+struct IntervalsTexts {
+    QString estimate;
+    std::vector<std::pair<QString, QString>> limits;
+};
+IntervalsTexts FormatStatIntervals(double estimate,
+                                   const std::vector<std::pair<double, double>>& limits, int32_t d);
+IntervalsTexts FormatStatIntervalsDefault(double estimate,
+                                          const std::vector<std::pair<double, double>>& limits);
 // FormatStatIntervalDefault as estimate, lower, upper: the form the numeric services take.
 std::array<QString, 3> FormatStatIntervalArray(double estimate, double lower, double upper);
 // The two limits of an interval with no estimate beside them: FormatStatInterval's limits.
@@ -50,7 +62,8 @@ std::pair<QString, QString> FormatStatLimitsDefault(double lower, double upper);
 // part holds more.
 QString FormatSignificant(double x, int32_t digits);
 QString FormatSignificantDefault(double x);
-// "*" for MissingValue; FormatStat below 7 decimals; the general text otherwise.
+// "*" for MissingValue; FormatStat below 7 decimals; the general text otherwise, of at most
+// 12 significant digits for a figure that is not whole (its whole part never rounded).
 QString FormatStatOrGeneral(double x, int32_t d);
 // 2, 3 or 4 fixed decimals (trailing zeros kept) chosen from the size of reference.
 QString FormatForestPlotValue(double x, double reference);

@@ -62,7 +62,7 @@ QString PText(const ContrastTable& t, size_t row) {
     return p;
 }
 
-// The rows of a sorted all-pairs table: labels, difference, then what each table adds.
+// The rows of a sorted all-pairs table: labels, then the difference and what each table adds.
 template <typename Extra>
 void PairRows(const ContrastTable& t, Extra extra) {
     for (size_t i = 0; i < t.rows.size(); ++i) {
@@ -70,18 +70,18 @@ void PairRows(const ContrastTable& t, Extra extra) {
         report::RepeatTemplateBlock();
         Field("cf1", report::RtfEscape(c.FirstLabel));
         Field("cf2", report::RtfEscape(c.SecondLabel));
-        Field("delta", Stat(c.Difference));
         extra(c);
         Field("p", PText(t, i));
     }
     report::DropTemplateBlock();
 }
 
-// What Scheffe's and Tukey's tables add to a pair: its interval and its statistic.
+// A pair's difference in Scheffe's and Tukey's tables, with its interval and its statistic.
 void IntervalAndStatistic(const ContrastRecord& c) {
-    // Kept apart from each other and from the difference they are of.
+    // The difference and its limits on one row: one unit, told apart.
     const report::IntervalTexts t =
         report::FormatStatIntervalDefault(c.Difference, c.LowerLimit, c.UpperLimit);
+    Field("delta", t.estimate);
     Field("lci", t.lower);
     Field("uci", t.upper);
     Field("t", Stat(c.SortKey));
@@ -152,6 +152,7 @@ bool WriteScheffeTable(const ContrastTable& t, QWidget* target) {
 bool WriteNewmanKeulsTable(const ContrastTable& t, QWidget* target) {
     return WriteReport("nkeuls.rtf", target, [&] {
         PairRows(t, [](const ContrastRecord& c) {
+            Field("delta", Stat(c.Difference));
             Field("gps", Whole(c.SpanOrCount));
             Field("t", Stat(c.RangeStatistic));
         });

@@ -85,19 +85,17 @@ QString LevelText(double level, int32_t decimals) {
 
 void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                       const QString& levelField, const QString& pc) {
-    // Each pair of limits kept apart from the estimate they are of.
-    const report::IntervalTexts exact =
-        report::FormatStatIntervalDefault(e.Estimate, e.ExactLower, e.ExactUpper);
-    const report::IntervalTexts midP =
-        report::FormatStatIntervalDefault(e.Estimate, e.MidPLower, e.MidPUpper);
+    // One text of the estimate told apart from the exact and the mid-P limits.
+    const report::IntervalsTexts exact = report::FormatStatIntervalsDefault(
+        e.Estimate, {{e.ExactLower, e.ExactUpper}, {e.MidPLower, e.MidPUpper}});
     report.Fill(levelField, pc);
-    report.Fill(QStringLiteral("llf"), exact.lower);
-    report.Fill(QStringLiteral("ulf"), exact.upper);
+    report.Fill(QStringLiteral("llf"), exact.limits[0].first);
+    report.Fill(QStringLiteral("ulf"), exact.limits[0].second);
     report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
     report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
     report.Fill(levelField, pc);
-    report.Fill(QStringLiteral("llm"), midP.lower);
-    report.Fill(QStringLiteral("ulm"), midP.upper);
+    report.Fill(QStringLiteral("llm"), exact.limits[1].first);
+    report.Fill(QStringLiteral("ulm"), exact.limits[1].second);
     report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
     report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
 }
@@ -120,8 +118,11 @@ void FillTableWithMargins(CountsReport& report, const std::array<double, 9>& cel
 
 void FillExactEstimateAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                               const QString& pc) {
+    // The estimate's text told apart from the exact and the mid-P limits printed after it.
     report.Fill(QStringLiteral("eor"),
-                report::FormatStatIntervalDefault(e.Estimate, e.ExactLower, e.ExactUpper).estimate);
+                report::FormatStatIntervalsDefault(
+                    e.Estimate, {{e.ExactLower, e.ExactUpper}, {e.MidPLower, e.MidPUpper}})
+                    .estimate);
     FillExactAndMidP(report, e, QStringLiteral("pc"), pc);
 }
 

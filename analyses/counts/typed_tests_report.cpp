@@ -89,14 +89,17 @@ void FillRetrospectiveRiskReport(const RetrospectiveRiskResult& r, const Attribu
     Plain(o, "b", r.b);
     Plain(o, "c", r.c);
     Plain(o, "d", r.d);
-    Stat(o, "odds", r.odds);
+    // The odds ratio and its logit limits as one unit, as the chi-square window prints them.
+    const report::IntervalTexts odds =
+        r.logitShown ? report::FormatStatIntervalDefault(r.odds, r.logitLower, r.logitUpper)
+                     : report::IntervalTexts{StatText(r.odds), QString(), QString()};
+    Field(o, "odds", odds.estimate);
     o.Fill(QStringLiteral("pwr"), report::PowerStatement(r.power, 1 - r.confidence));
     Block(o, r.logitShown);
     if (r.logitShown) {
-        const auto [lower, upper] = report::FormatStatLimitsDefault(r.logitLower, r.logitUpper);
         Stat(o, "ci", 100 * r.confidence);
-        Field(o, "ci_1", lower);
-        Field(o, "ci_2", upper);
+        Field(o, "ci_1", odds.lower);
+        Field(o, "ci_2", odds.upper);
     }
     FillExactEstimateAndMidP(o, r.exact, LevelText(r.confidence));
     FillPar(o, par, r.confidence);
@@ -175,11 +178,12 @@ void FillFalseResultReport(const FalseResultProbability& r, CountsReport& o) {
 void FillSingleProportionReport(const SingleProportionResult& r, CountsReport& o) {
     Field(o, "n", FormatStat(r.n, 1));
     Field(o, "r", FormatStat(r.r, 1));
-    const report::IntervalTexts exact =
-        report::FormatStatIntervalDefault(r.r / r.n, r.exactLower, r.exactUpper);
-    // The Wilson limits kept apart from the same proportion.
-    const report::IntervalTexts wilson =
-        report::FormatStatIntervalDefault(r.r / r.n, r.wilsonLower, r.wilsonUpper);
+    // One text of the proportion told apart from the exact and the Wilson limits.
+    const report::IntervalsTexts texts = report::FormatStatIntervalsDefault(
+        r.r / r.n, {{r.exactLower, r.exactUpper}, {r.wilsonLower, r.wilsonUpper}});
+    const report::IntervalTexts exact{texts.estimate, texts.limits[0].first,
+                                      texts.limits[0].second};
+    const auto& wilson = texts.limits[1];
     Field(o, "prop", exact.estimate);
     Field(o, "ci", FormatStat(100 * r.confidence, 2));
     Field(o, "lower", exact.lower);
@@ -191,8 +195,8 @@ void FillSingleProportionReport(const SingleProportionResult& r, CountsReport& o
     Field(o, "ap", label);
     P(o, "p", r.p2);
     Field(o, "ci", FormatStat(100 * r.confidence, 2));
-    Field(o, "lower", wilson.lower);
-    Field(o, "upper", wilson.upper);
+    Field(o, "lower", wilson.first);
+    Field(o, "upper", wilson.second);
     const QString midLabel = r.normal ? QStringLiteral("Normal ") : QStringLiteral("Binomial ");
     Field(o, "ap", midLabel);
     P(o, "p", r.midP1);
@@ -414,8 +418,18 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     };
     Field(report, "po", FormatStat(100 * s.Po, 2));
     Field(report, "pe", FormatStat(100 * s.Pe, 2));
-    const report::IntervalTexts kappa =
-        report::FormatStatIntervalDefault(s.kappa, s.lower, s.upper);
+    const BinaryKappaLimits b =
+        k == 2 ? ComputeBinaryKappaLimits(int32_t(std::nearbyint(T[0][0])),
+                                          int32_t(std::nearbyint(T[0][1] + T[1][0])),
+                                          int32_t(std::nearbyint(T[1][1])), z)
+               : BinaryKappaLimits{};
+    // One text of kappa told apart from its limits and from the binary limits printed below.
+    const bool binaryLimits = k == 2 && b.status == 0;
+    const report::IntervalsTexts kappaTexts = report::FormatStatIntervalsDefault(
+        s.kappa, {{s.lower, s.upper},
+                  {binaryLimits ? b.lower : MissingValue, binaryLimits ? b.upper : MissingValue}});
+    const report::IntervalTexts kappa{kappaTexts.estimate, kappaTexts.limits[0].first,
+                                      kappaTexts.limits[0].second};
     Field(report, "kappa", kappa.estimate);
     Stat(report, "se", s.se);
     Stat(report, "pc", 100 * c0);
@@ -445,19 +459,12 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     Field(report, "po", FormatStat(100 * s.Po, 2));
     Field(report, "spe", FormatStat(100 * s.Ps, 2));
     Stat(report, "spi", s.scottPi);
-    const BinaryKappaLimits b =
-        k == 2 ? ComputeBinaryKappaLimits(int32_t(std::nearbyint(T[0][0])),
-                                          int32_t(std::nearbyint(T[0][1] + T[1][0])),
-                                          int32_t(std::nearbyint(T[1][1])), z)
-               : BinaryKappaLimits{};
     if (k == 2 && b.status == 0) {
         report.Emit();
         Field(report, "pc", FormatStat(100 * c0, 1));
-        // Kept apart from kappa, the estimate printed above.
-        const report::IntervalTexts binary =
-            report::FormatStatIntervalDefault(s.kappa, b.lower, b.upper);
-        Field(report, "lwr", binary.lower);
-        Field(report, "upr", binary.upper);
+        const auto& binary = kappaTexts.limits[1];
+        Field(report, "lwr", binary.first);
+        Field(report, "upr", binary.second);
     } else {
         report.Drop();
     }

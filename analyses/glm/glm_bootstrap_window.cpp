@@ -203,15 +203,18 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
         for (int32_t k = 1; k <= p; ++k) {
             report::RepeatTemplateBlock();
             FillTemplateField(QStringLiteral("par"), ParameterTitle(s, k, "Constant"));
-            FillTemplateField(QStringLiteral("obs"), Stat(observed[size_t(k - 1)]));
             if (s.HasIntercept && k == 1) {
+                FillTemplateField(QStringLiteral("obs"), Stat(observed[size_t(k - 1)]));
                 FillTemplateField(QStringLiteral("bias"), QString());
                 FillTemplateField(QStringLiteral("ci"), QString());
             } else {
+                // The observed figure and its limits on one row: one unit, told apart.
+                const report::IntervalTexts t = report::FormatStatIntervalDefault(
+                    observed[size_t(k - 1)], lower[size_t(k - 1)], upper[size_t(k - 1)]);
+                FillTemplateField(QStringLiteral("obs"), t.estimate);
                 FillTemplateField(QStringLiteral("bias"), Stat(bias[size_t(k - 1)]));
-                const auto [from, to] =
-                    report::FormatStatLimitsDefault(lower[size_t(k - 1)], upper[size_t(k - 1)]);
-                FillTemplateField(QStringLiteral("ci"), from + QStringLiteral("  to  ") + to);
+                FillTemplateField(QStringLiteral("ci"),
+                                  t.lower + QStringLiteral("  to  ") + t.upper);
             }
         }
         report::DropTemplateBlock();

@@ -105,20 +105,18 @@ void FillExactConditional(int32_t exactCode, const numeric::ExactConditionalOutp
     }
     const QString pc2 = report::FormatStat(100 * conf, 2);
     report::EmitTemplateBlock();
-    const report::IntervalTexts exact =
-        report::FormatStatIntervalDefault(e.Estimate, e.ExactLower, e.ExactUpper);
+    // One text of the estimate told apart from the exact and the mid-P limits.
+    const report::IntervalsTexts exact = report::FormatStatIntervalsDefault(
+        e.Estimate, {{e.ExactLower, e.ExactUpper}, {e.MidPLower, e.MidPUpper}});
     Fill(QStringLiteral("eor"), exact.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("llf"), exact.lower);
-    Fill(QStringLiteral("ulf"), exact.upper);
+    Fill(QStringLiteral("llf"), exact.limits[0].first);
+    Fill(QStringLiteral("ulf"), exact.limits[0].second);
     Fill(QStringLiteral("p1f"), numeric::FormatPValue(e.ExactOneSidedP));
     Fill(QStringLiteral("p2f"), numeric::FormatPValue(e.ExactTwoSidedP));
     Fill(QStringLiteral("pc"), pc2);
-    // The mid-P limits kept apart from the same estimate.
-    const report::IntervalTexts midP =
-        report::FormatStatIntervalDefault(e.Estimate, e.MidPLower, e.MidPUpper);
-    Fill(QStringLiteral("llm"), midP.lower);
-    Fill(QStringLiteral("ulm"), midP.upper);
+    Fill(QStringLiteral("llm"), exact.limits[1].first);
+    Fill(QStringLiteral("ulm"), exact.limits[1].second);
     Fill(QStringLiteral("p1m"), numeric::FormatPValue(e.MidPOneSidedP));
     Fill(QStringLiteral("p2m"), numeric::FormatPValue(e.MidPTwoSidedP));
 }

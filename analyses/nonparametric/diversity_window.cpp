@@ -98,9 +98,6 @@ void RunDiversityIndices(int32_t helpContext) {
             FillTemplateField(QStringLiteral("pc"), pc);
             FillTemplateField(QStringLiteral("from"), whole(r.richnessLower));
             FillTemplateField(QStringLiteral("to"), whole(r.richnessUpper));
-            FillTemplateField(QStringLiteral("simpson"), FormatStatDefault(r.simpson));
-            FillTemplateField(QStringLiteral("dom"), FormatStatDefault(r.dominance));
-            FillTemplateField(QStringLiteral("ds"), FormatStatDefault(r.reciprocal));
             struct Index {
                 double V, Vs, lower, upper, bias, se, seLower, seUpper, tLower, tUpper;
                 const char* name;
@@ -114,28 +111,36 @@ void RunDiversityIndices(int32_t helpContext) {
                  r.shannonSELower, r.shannonSEUpper, r.shannonTLower, r.shannonTUpper, "shannon",
                  r.shannon},
             };
-            for (const Index& x : indices) {
-                const report::IntervalTexts ci =
-                    report::FormatStatIntervalDefault(x.value, x.lower, x.upper);
-                const report::IntervalTexts seCi =
-                    report::FormatStatIntervalDefault(x.value, x.seLower, x.seUpper);
-                const report::IntervalTexts tCi =
-                    report::FormatStatIntervalDefault(x.value, x.tLower, x.tUpper);
-                if (x.name) FillTemplateField(QString::fromLatin1(x.name), ci.estimate);
+            // One text of each index told apart from the limits of all three of its intervals.
+            report::IntervalsTexts texts[2];
+            for (size_t k = 0; k < 2; ++k) {
+                const Index& x = indices[k];
+                texts[k] = report::FormatStatIntervalsDefault(
+                    x.value, {{x.lower, x.upper}, {x.seLower, x.seUpper}, {x.tLower, x.tUpper}});
+            }
+            FillTemplateField(QStringLiteral("simpson"), texts[0].estimate);
+            FillTemplateField(QStringLiteral("dom"), FormatStatDefault(r.dominance));
+            FillTemplateField(QStringLiteral("ds"), FormatStatDefault(r.reciprocal));
+            for (size_t k = 0; k < 2; ++k) {
+                const Index& x = indices[k];
+                const auto& ci = texts[k].limits[0];
+                const auto& seCi = texts[k].limits[1];
+                const auto& tCi = texts[k].limits[2];
+                if (x.name) FillTemplateField(QString::fromLatin1(x.name), texts[k].estimate);
                 FillTemplateField(QStringLiteral("se"), root(x.V));
                 FillTemplateField(QStringLiteral("ses"), root(x.Vs));
                 FillTemplateField(QStringLiteral("pc"), pc);
-                FillTemplateField(QStringLiteral("from"), ci.lower);
-                FillTemplateField(QStringLiteral("to"), ci.upper);
+                FillTemplateField(QStringLiteral("from"), ci.first);
+                FillTemplateField(QStringLiteral("to"), ci.second);
                 FillTemplateField(QStringLiteral("boots"), QString::number(B));
                 FillTemplateField(QStringLiteral("bias"), FormatStatDefault(x.bias));
                 FillTemplateField(QStringLiteral("se"), FormatStatDefault(x.se));
                 FillTemplateField(QStringLiteral("pc"), pc);
-                FillTemplateField(QStringLiteral("from"), seCi.lower);
-                FillTemplateField(QStringLiteral("to"), seCi.upper);
+                FillTemplateField(QStringLiteral("from"), seCi.first);
+                FillTemplateField(QStringLiteral("to"), seCi.second);
                 FillTemplateField(QStringLiteral("pc"), pc);
-                FillTemplateField(QStringLiteral("from"), tCi.lower);
-                FillTemplateField(QStringLiteral("to"), tCi.upper);
+                FillTemplateField(QStringLiteral("from"), tCi.first);
+                FillTemplateField(QStringLiteral("to"), tCi.second);
             }
         }
         report::DropTemplateBlock();

@@ -117,20 +117,15 @@ void RunGiniCoefficient(int32_t helpContext) {
                                       g.acceleratedUpper};
             for (int pass = 0; pass < 2; ++pass) {
                 auto value = [&](double v) { return pass == 0 ? v : scaled(v); };
-                // The estimate with both intervals: its text told apart from each limit.
-                const report::IntervalTexts sets[2] = {
-                    report::FormatStatIntervalDefault(value(g.G), value(limits[0]),
-                                                      value(limits[1])),
-                    report::FormatStatIntervalDefault(value(g.G), value(limits[2]),
-                                                      value(limits[3]))};
-                FillTemplateField(QStringLiteral("gini"),
-                                  sets[0].estimate.size() >= sets[1].estimate.size()
-                                      ? sets[0].estimate
-                                      : sets[1].estimate);
-                for (const report::IntervalTexts& t : sets) {
+                // The estimate with both intervals: one text told apart from every limit.
+                const report::IntervalsTexts texts = report::FormatStatIntervalsDefault(
+                    value(g.G),
+                    {{value(limits[0]), value(limits[1])}, {value(limits[2]), value(limits[3])}});
+                FillTemplateField(QStringLiteral("gini"), texts.estimate);
+                for (const auto& [lower, upper] : texts.limits) {
                     FillTemplateField(QStringLiteral("pc"), pc);
-                    FillTemplateField(QStringLiteral("from"), t.lower);
-                    FillTemplateField(QStringLiteral("to"), t.upper);
+                    FillTemplateField(QStringLiteral("from"), lower);
+                    FillTemplateField(QStringLiteral("to"), upper);
                 }
             }
             lastSample = x;

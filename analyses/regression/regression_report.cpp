@@ -397,9 +397,10 @@ void ReportLinearModelAnova(RegressionWindow& w, bool hasIntercept) {
     FillTemplateField(QStringLiteral("p"), PText(a.P));
     QString r = Stat(a.r);
     if (a.oneSlope && confidence > 0) {
-        const auto [from, to] = report::FormatStatLimitsDefault(a.rLower, a.rUpper);
-        r += QStringLiteral("  [") + FormatStat(100 * confidence, 1) + QStringLiteral("%CI = ") +
-             from + QStringLiteral(" to ") + to + u']';
+        // r and its limits on one line: one unit, told apart.
+        const report::IntervalTexts t = report::FormatStatIntervalDefault(a.r, a.rLower, a.rUpper);
+        r = t.estimate + QStringLiteral("  [") + FormatStat(100 * confidence, 1) +
+            QStringLiteral("%CI = ") + t.lower + QStringLiteral(" to ") + t.upper + u']';
     }
     FillTemplateField(QStringLiteral("r"), r);
     FillTemplateField(QStringLiteral("r2"), Stat(Mul(100, a.rSquared)) + u'%');

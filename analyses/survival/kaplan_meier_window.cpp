@@ -93,8 +93,16 @@ void FillGroupRows(const ProductLimitTable& tb) {
 }
 
 void FillGroupSummary(const KaplanMeierSummary& s, const QString& pc) {
-    const report::IntervalTexts median =
-        report::FormatStatIntervalDefault(s.median, s.approxLower, s.approxUpper);
+    // One text of the median told apart from the limits of both its intervals (those of the
+    // test that are values).
+    auto value = [](BoundKind kind, double x) {
+        return kind == BoundKind::Value ? x : MissingValue;
+    };
+    const report::IntervalsTexts medianTexts = report::FormatStatIntervalsDefault(
+        s.median, {{s.approxLower, s.approxUpper},
+                   {value(s.testLowerKind, s.testLower), value(s.testUpperKind, s.testUpper)}});
+    const report::IntervalTexts median{medianTexts.estimate, medianTexts.limits[0].first,
+                                       medianTexts.limits[0].second};
     FillTemplateField(QStringLiteral("med"), s.median == MissingValue
                                                  ? QStringLiteral("can not estimate")
                                                  : median.estimate);
@@ -102,9 +110,8 @@ void FillGroupSummary(const KaplanMeierSummary& s, const QString& pc) {
     FillTemplateField(QStringLiteral("all"), median.lower);
     FillTemplateField(QStringLiteral("aul"), median.upper);
     FillTemplateField(QStringLiteral("pc"), pc);
-    // Limits that are values are kept apart from each other and from the median.
-    const report::IntervalTexts test =
-        report::FormatStatIntervalDefault(s.median, s.testLower, s.testUpper);
+    const report::IntervalTexts test{medianTexts.estimate, medianTexts.limits[1].first,
+                                     medianTexts.limits[1].second};
     FillTemplateField(QStringLiteral("bll"),
                       s.testLowerKind == BoundKind::Value
                           ? test.lower

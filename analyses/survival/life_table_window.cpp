@@ -154,13 +154,15 @@ void RunFollowUpLifeTable(int32_t helpContext) {
             }
             // The survival to the start of this interval, that is to the end of the one before.
             const FollowUpInterval& prev = iv[j - 1];
-            FillTemplateField(QStringLiteral("lx"), FormatStatDefault(100 * prev.S));
             double se = 0, lo = 0, hi = 0;
             FollowUpLimits(prev.S, prev.V, z, se, lo, hi);
+            // The survival and its limits on one row: one unit, told apart.
+            const report::IntervalTexts survival =
+                report::FormatStatIntervalDefault(100 * prev.S, lo, hi);
+            FillTemplateField(QStringLiteral("lx"), survival.estimate);
             FillTemplateField(QStringLiteral("var"), FormatStatDefault(se));
-            const auto [lower, upper] = report::FormatStatLimitsDefault(lo, hi);
-            FillTemplateField(QStringLiteral("lci"), lower);
-            FillTemplateField(QStringLiteral("uci"), upper);
+            FillTemplateField(QStringLiteral("lci"), survival.lower);
+            FillTemplateField(QStringLiteral("uci"), survival.upper);
         }
         report::DropTemplateBlock();
         return true;
@@ -350,18 +352,19 @@ void RunAbridgedLifeTable(int32_t helpContext) {
         FillTemplateField(QStringLiteral("its"), CStr(R));
         FillTemplateField(QStringLiteral("lci"), med.lower);
         FillTemplateField(QStringLiteral("uci"), med.upper);
-        const report::IntervalTexts e1 = report::FormatStatIntervalDefault(e[1], elo[1], ehi[1]);
+        // One text of the expectation told apart from its limits and the simulated ones.
+        const report::IntervalsTexts e1Texts = report::FormatStatIntervalsDefault(
+            e[1], {{elo[1], ehi[1]}, {sim.e1Lower, sim.e1Upper}});
+        const report::IntervalTexts e1{e1Texts.estimate, e1Texts.limits[0].first,
+                                       e1Texts.limits[0].second};
         FillTemplateField(QStringLiteral("elb"), e1.estimate);
         FillTemplateField(QStringLiteral("pc"), CStr(100 * C));
         FillTemplateField(QStringLiteral("lci"), e1.lower);
         FillTemplateField(QStringLiteral("uci"), e1.upper);
         FillTemplateField(QStringLiteral("pc"), CStr(100 * C));
         FillTemplateField(QStringLiteral("its"), CStr(R));
-        // The simulated limits of the same expectation, kept apart from it.
-        const report::IntervalTexts e1Simulated =
-            report::FormatStatIntervalDefault(e[1], sim.e1Lower, sim.e1Upper);
-        FillTemplateField(QStringLiteral("lci"), e1Simulated.lower);
-        FillTemplateField(QStringLiteral("uci"), e1Simulated.upper);
+        FillTemplateField(QStringLiteral("lci"), e1Texts.limits[1].first);
+        FillTemplateField(QStringLiteral("uci"), e1Texts.limits[1].second);
         return true;
     };
     frame.afterFlush = [&](QWidget*) {

@@ -168,20 +168,19 @@ void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t
             report::EmitTemplateBlock();
             const numeric::ExactConditionalOutputs& x = sec.exactResults;
             auto v = [&](double value) { return sec.exactOk ? value : MissingValue; };
-            const report::IntervalTexts exact =
-                report::FormatStatIntervalDefault(v(x.Estimate), v(x.ExactLower), v(x.ExactUpper));
+            // One text of the estimate told apart from the exact and the mid-P limits.
+            const report::IntervalsTexts exact = report::FormatStatIntervalsDefault(
+                v(x.Estimate),
+                {{v(x.ExactLower), v(x.ExactUpper)}, {v(x.MidPLower), v(x.MidPUpper)}});
             FillTemplateField(QStringLiteral("hr"), exact.estimate);
             FillTemplateField(QStringLiteral("pc"), pc);
-            FillTemplateField(QStringLiteral("llf"), exact.lower);
-            FillTemplateField(QStringLiteral("ulf"), exact.upper);
+            FillTemplateField(QStringLiteral("llf"), exact.limits[0].first);
+            FillTemplateField(QStringLiteral("ulf"), exact.limits[0].second);
             FillTemplateField(QStringLiteral("p1f"), numeric::FormatPValue(v(x.ExactOneSidedP)));
             FillTemplateField(QStringLiteral("p2f"), numeric::FormatPValue(v(x.ExactTwoSidedP)));
             FillTemplateField(QStringLiteral("pc"), pc);
-            // The mid-P limits kept apart from the same estimate.
-            const report::IntervalTexts midP =
-                report::FormatStatIntervalDefault(v(x.Estimate), v(x.MidPLower), v(x.MidPUpper));
-            FillTemplateField(QStringLiteral("llm"), midP.lower);
-            FillTemplateField(QStringLiteral("ulm"), midP.upper);
+            FillTemplateField(QStringLiteral("llm"), exact.limits[1].first);
+            FillTemplateField(QStringLiteral("ulm"), exact.limits[1].second);
             FillTemplateField(QStringLiteral("p1m"), numeric::FormatPValue(v(x.MidPOneSidedP)));
             FillTemplateField(QStringLiteral("p2m"), numeric::FormatPValue(v(x.MidPTwoSidedP)));
         } else {

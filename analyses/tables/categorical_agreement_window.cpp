@@ -290,8 +290,17 @@ void RunCategoricalAgreement(int32_t helpContext) {
     }
     Fill("po", report::FormatStat(s.Po * 100, 2));
     Fill("pe", report::FormatStat(s.Pe * 100, 2));
-    const report::IntervalTexts kappa =
-        report::FormatStatIntervalDefault(s.kappa, s.lower, s.upper);
+    const BinaryKappaLimits b =
+        k == 2 ? ComputeBinaryKappaLimits(int32_t(T[0][0]), int32_t(T[0][1] + T[1][0]),
+                                          int32_t(T[1][1]), z)
+               : BinaryKappaLimits{};
+    // One text of kappa told apart from its limits and from the binary limits printed below.
+    const bool binaryLimits = k == 2 && b.status == 0;
+    const report::IntervalsTexts kappaTexts = report::FormatStatIntervalsDefault(
+        s.kappa, {{s.lower, s.upper},
+                  {binaryLimits ? b.lower : MissingValue, binaryLimits ? b.upper : MissingValue}});
+    const report::IntervalTexts kappa{kappaTexts.estimate, kappaTexts.limits[0].first,
+                                      kappaTexts.limits[0].second};
     Fill("kappa", kappa.estimate);
     Fill("se", FormatStatDefault(s.se));
     Fill("pc", FormatStatDefault(conf * 100));
@@ -321,18 +330,12 @@ void RunCategoricalAgreement(int32_t helpContext) {
     Fill("po", report::FormatStat(s.Po * 100, 2));
     Fill("spe", report::FormatStat(s.Ps * 100, 2));
     Fill("spi", FormatStatDefault(s.scottPi));
-    const BinaryKappaLimits b =
-        k == 2 ? ComputeBinaryKappaLimits(int32_t(T[0][0]), int32_t(T[0][1] + T[1][0]),
-                                          int32_t(T[1][1]), z)
-               : BinaryKappaLimits{};
     if (k == 2 && b.status == 0) {
         report::EmitTemplateBlock();
         Fill("pc", report::FormatStat(conf * 100, 1));
-        // Kept apart from kappa, the estimate printed above.
-        const report::IntervalTexts binary =
-            report::FormatStatIntervalDefault(s.kappa, b.lower, b.upper);
-        Fill("lwr", binary.lower);
-        Fill("upr", binary.upper);
+        const auto& binary = kappaTexts.limits[1];
+        Fill("lwr", binary.first);
+        Fill("upr", binary.second);
     } else {
         report::DropTemplateBlock();
     }

@@ -367,20 +367,18 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
     Fill(QStringLiteral("chi_mantel"), FormatStatDefault(pooled.MantelHaenszelChiSquare));
     Fill(QStringLiteral("chi_p"), Pv(numeric::ChiSquareTailP(pooled.MantelHaenszelChiSquare, 1)));
     report::EmitTemplateBlock();
-    const report::IntervalTexts exactTexts =
-        report::FormatStatIntervalDefault(ex.Estimate, ex.ExactLower, ex.ExactUpper);
+    // One text of the estimate told apart from the exact and the mid-P limits.
+    const report::IntervalsTexts exactTexts = report::FormatStatIntervalsDefault(
+        ex.Estimate, {{ex.ExactLower, ex.ExactUpper}, {ex.MidPLower, ex.MidPUpper}});
     Fill(QStringLiteral("eor"), exactTexts.estimate);
     Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("llf"), exactTexts.lower);
-    Fill(QStringLiteral("ulf"), exactTexts.upper);
+    Fill(QStringLiteral("llf"), exactTexts.limits[0].first);
+    Fill(QStringLiteral("ulf"), exactTexts.limits[0].second);
     Fill(QStringLiteral("p1f"), Pv(ex.ExactOneSidedP));
     Fill(QStringLiteral("p2f"), Pv(ex.ExactTwoSidedP));
     Fill(QStringLiteral("pc"), Pct2(conf));
-    // The mid-P limits kept apart from the same estimate.
-    const report::IntervalTexts midP =
-        report::FormatStatIntervalDefault(ex.Estimate, ex.MidPLower, ex.MidPUpper);
-    Fill(QStringLiteral("llm"), midP.lower);
-    Fill(QStringLiteral("ulm"), midP.upper);
+    Fill(QStringLiteral("llm"), exactTexts.limits[1].first);
+    Fill(QStringLiteral("ulm"), exactTexts.limits[1].second);
     Fill(QStringLiteral("p1m"), Pv(ex.MidPOneSidedP));
     Fill(QStringLiteral("p2m"), Pv(ex.MidPTwoSidedP));
     const int32_t m = pooled.IncludedCount;

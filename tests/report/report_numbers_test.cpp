@@ -211,8 +211,9 @@ TEST_P(NumberTexts, IntervalLimitsDifferWhenTheyDiffer) {
 // An interval as one unit: limits that differ print apart, and an estimate that differs from
 // a limit prints apart from it, each with the fewest more decimals. Cases of the windows:
 // limits about 1e-5 and 1 + 1e-7 apart only past the decimals setting (R 4.2 t.test,
-// exp(coef) +- qnorm(0.975) se of coxph and glm, metafor rma.uni), and estimates equal to a
-// limit at the setting.
+// exp(coef) +- qnorm(0.975) se of coxph and glm, metafor rma.uni, wilcox.test, survfit,
+// TukeyHSD, cor.test: the figures of the windows' own runs), and estimates equal to a limit at
+// the setting.
 TEST_P(NumberTexts, IntervalTextsTellEstimateAndLimitsApart) {
     const struct {
         const char* window;
@@ -230,6 +231,14 @@ TEST_P(NumberTexts, IntervalTextsTellEstimateAndLimitsApart) {
          "1.00000011", "1.00000024"},
         {"meta-analysis, SEs of 1e-8", 0.500000145, 0.500000133, 0.500000156, 6, "0.50000015",
          "0.50000013", "0.50000016"},
+        {"Mann-Whitney difference (wilcox.test)", 1.000000056, 0.999999963, 1.0000001183, 6,
+         "1.00000006", "0.99999996", "1.00000012"},
+        {"Kaplan-Meier restricted mean (survfit)", 1.000000105, 1.00000007972862, 1.00000013027138,
+         6, "1.00000011", "1.00000008", "1.00000013"},
+        {"Tukey difference (TukeyHSD)", -3.0000000056, -3.00000001434582, -2.99999999685418, 6,
+         "-3.000000006", "-3.000000014", "-2.999999997"},
+        {"correlation r (cor.test), estimate a limit at the setting", 0.999999494185033,
+         0.999998988567841, 0.999999747043095, 6, "0.9999995", "0.999999", "0.9999997"},
         {"estimate a limit at the setting", 2.5000004, 2.5, 2.6, 6, "2.5000004", "2.5", "2.6"},
         {"estimate a limit, E form", 1.2345671e-05, 1.2345670e-05, 2e-05, 6, "1.2345671E-05",
          "1.2345670E-05", "2.0000000E-05"},
@@ -245,6 +254,84 @@ TEST_P(NumberTexts, IntervalTextsTellEstimateAndLimitsApart) {
             inLocale(c.e, comma()) + u'|' + inLocale(c.l, comma()) + u'|' + inLocale(c.u, comma()))
             << c.window << " " << (t.estimate + u'|' + t.lower + u'|' + t.upper).toStdString();
     }
+}
+
+// An estimate with two intervals (exact and mid-P, exact and Wilson, percentile and
+// accelerated): one text of it told apart from every limit, where each interval alone gave
+// a text that the other's limits could share. By hand: 0.5000004 against 0.5 needs seven
+// decimals, 1.5 against 1.5000000001 ten.
+TEST_P(NumberTexts, EstimateWithTwoIntervalsIsToldApartFromBoth) {
+    const struct {
+        const char* what;
+        double estimate;
+        std::vector<std::pair<double, double>> limits;
+        const char *e, *l1, *u1, *l2, *u2;
+    } cases[] = {
+        {"the second interval's lower limit near the estimate",
+         0.5000004,
+         {{0.4, 0.6}, {0.5, 0.7}},
+         "0.5000004",
+         "0.4",
+         "0.6",
+         "0.5",
+         "0.7"},
+        {"the mid-P limit past 12 digits of the estimate",
+         1.5,
+         {{1.2, 1.9}, {1.5000000001, 1.8}},
+         "1.5",
+         "1.2",
+         "1.9",
+         "1.5000000001",
+         "1.8"},
+        {"hazard ratio of the Cox case with two intervals",
+         1.00000021434618,
+         {{1.00000000061790, 1.00000042807451}, {1.0000001, 1.0000003}},
+         "1.0000002",
+         "1.000000001",
+         "1.0000004",
+         "1.0000001",
+         "1.0000003"},
+        {"a missing second interval",
+         0.25,
+         {{0.1, 0.4}, {rt::MissingValue, rt::MissingValue}},
+         "0.25",
+         "0.1",
+         "0.4",
+         "*",
+         "*"},
+    };
+    for (const auto& c : cases) {
+        const IntervalsTexts t = FormatStatIntervals(c.estimate, c.limits, 6);
+        ASSERT_EQ(t.limits.size(), 2u);
+        const QString got = t.estimate + u'|' + t.limits[0].first + u'|' + t.limits[0].second +
+                            u'|' + t.limits[1].first + u'|' + t.limits[1].second;
+        const QString want = inLocale(c.e, comma()) + u'|' + inLocale(c.l1, comma()) + u'|' +
+                             inLocale(c.u1, comma()) + u'|' + inLocale(c.l2, comma()) + u'|' +
+                             inLocale(c.u2, comma());
+        EXPECT_EQ(got, want) << c.what;
+    }
+    // One interval alone gives FormatStatInterval's texts.
+    const IntervalsTexts one = FormatStatIntervals(0.5000004, {{0.5, 0.7}}, 6);
+    const IntervalTexts single = FormatStatInterval(0.5000004, 0.5, 0.7, 6);
+    EXPECT_EQ(one.estimate, single.estimate);
+    EXPECT_EQ(one.limits[0].first, single.lower);
+}
+
+// The general text at 7 decimals or more holds at most 12 significant digits of a figure that
+// is not whole: Pontius's certified F 185330865.995752 (NIST StRD) prints no digit that
+// differs from it where 185330865.995721 printed 15; whole figures print whole.
+TEST_P(NumberTexts, GeneralTextHoldsTwelveDigitsOfAFigureNotWhole) {
+    const struct {
+        double x;
+        const char* text;
+    } cases[] = {
+        {185330865.995721, "185330865.996"},  {1.0 / 3, "0.333333333333"},
+        {1234567.123456789, "1234567.12346"}, {1.2345678901234e-7, "1.23456789012E-07"},
+        {48512230438.3598, "48512230438.4"},  {83554268, "83554268"},
+        {123456789012345, "123456789012345"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatStatOrGeneral(c.x, 8), inLocale(c.text, comma())) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(PointAndComma, NumberTexts, ::testing::Values(false, true),

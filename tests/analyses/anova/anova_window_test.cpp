@@ -259,6 +259,28 @@ TEST_F(AnovaWindowTest, EqualGroupsStepThroughTukeyAndNewmanKeuls) {
     EXPECT_FALSE(report::reportTable().form(0)->Out->TextString().contains("Tukey"));
 }
 
+// The equal groups as 1, 2.5 and 4 plus their values times 1e-8: each difference and its
+// limits differ only past the decimals setting and print as one unit, where the difference
+// alone printed -1.5 beside limits of -1.50000003 to -1.50000001. R 4.2, TukeyHSD(aov(v ~ g))
+// with v <- c(1 + x * 1e-8, 2.5 + y * 1e-8, 4 + z * 1e-8): Y-X 1.5000000184
+// (1.50000000965 to 1.50000002715), Z-X 3.0000000056 (2.99999999685 to 3.00000001435), Z-Y
+// 1.4999999872 (1.49999997845 to 1.49999999595); the table gives the first less the second.
+TEST_F(AnovaWindowTest, TukeyDifferencesPrintApartFromTheirLimits) {
+    std::vector<std::vector<QString>> cells = kEqualCells;
+    for (size_t c = 0; c < cells.size(); ++c)
+        for (size_t r = 1; r < cells[c].size(); ++r)
+            cells[c][r] =
+                QString::number(1 + 1.5 * double(c) + cells[c][r].toDouble() * 1e-8, 'g', 12);
+    Book(cells);
+    OneWay([&](AnovaWindow& f) {
+        ExpectHolds(Follow(f, 1), {"X vs. Z\t-3.000000006\t(-3.000000014 to -2.999999997)",
+                                   "X vs. Y\t-1.50000002\t(-1.50000003 to -1.50000001)",
+                                   "Y vs. Z\t-1.49999999\t(-1.5 to -1.49999998)"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+}
+
 TEST_F(AnovaWindowTest, PairListsOptionsAndRefusals) {
     // A group of one value: the table is written, the homogeneity tests refuse.
     Book({{"P", "1", "2", "4"}, {"Q", "7"}});

@@ -583,5 +583,40 @@ TEST(CoxTemplates, FilesAreWellFormed) {
     }
 }
 
+// 2000 rows and a covariate in the hundred thousands whose b is 2.1e-07: the hazard ratio and
+// its limits print apart (they printed "1 1 1" beside a P of 0.05), the lower limit not as a
+// whole number. R 4.2, survival:
+//   i <- 0:1999; u <- (i * 7919) %% 1000; j <- ((i * 6841) %% 800) - 400
+//   x <- j * 1000; time <- (u + 1) * (20000 - j); status <- as.integer(i %% 5 != 0)
+//   f <- coxph(Surv(time, status) ~ x, ties = "breslow")
+//   exp(c(coef(f), confint(f))): 1.00000021434618 1.00000000061790 1.00000042807451
+TEST_F(CoxRun, HazardRatioNearOnePrintsApartFromItsLimits) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    platform::grid::Workbook& book = form->book();
+    const char* titles[] = {"Time", "Status", "X"};
+    for (int32_t c = 0; c < 3; ++c) book.setEntry(1, c + 1, QString::fromLatin1(titles[c]));
+    for (int32_t i = 0; i < 2000; ++i) {
+        const int32_t u = (i * 7919) % 1000, j = (i * 6841) % 800 - 400;
+        book.setEntry(i + 2, 1, QString::number((u + 1) * (20000 - j)));
+        book.setEntry(i + 2, 2, QString::number(i % 5 != 0 ? 1 : 0));
+        book.setEntry(i + 2, 3, QString::number(j * 1000));
+    }
+    rows = 2001;
+    Select(1, 1);
+    Select(2, 2);
+    Select(3, 3);
+    CancelSelection();
+    messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+    QString text;
+    WhenWindowsShown(false, [&](CoxRegressionWindow& w) {
+        RunChoice(w, 2);
+        text = w.Out()->toPlainText();
+    });
+    AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})->trigger();
+    korvane::testing::FlushEvents();
+    // b 2.14346156e-07, z 1.96563033 in R.
+    ExpectHolds(text, {"X\t1\t2.14346E-07\t1.96563", "X\t1.0000002\t1.000000001\t1.0000004"});
+}
+
 }  // namespace
 }  // namespace korvane::analyses::cox

@@ -547,6 +547,29 @@ TEST_F(GlmRun, LogisticPredictorNearABillion) {
         pred, {"Response proportion = 0.670048", "95% confidence interval = 0.405052 to 0.858303"});
 }
 
+// 500 subjects and a predictor in the millions whose b is 1.7e-07: the odds ratio and its
+// limits print apart (they printed "1 to 1" beside P < 0.0001). R 4.2:
+//   i <- 0:499; j <- ((i * 7919) %% 500) - 250; u <- (i * 104729) %% 1000
+//   y <- as.integer(5 * u < 2500 + 7 * j); x <- j * 40000; f <- glm(y ~ x, binomial)
+//   b <- coef(f)[2]; se <- sqrt(vcov(f)[2, 2]); exp(b + c(0, -1, 1) * qnorm(0.975) * se):
+//   1.00000016957876 1.00000013277170 1.00000020638581
+TEST_F(GlmRun, LogisticOddsRatioNearOnePrintsApartFromItsLimits) {
+    std::vector<QString> y, x;
+    for (int32_t i = 0; i < 500; ++i) {
+        const int32_t j = (i * 7919) % 500 - 250, u = (i * 104729) % 1000;
+        y.push_back(QString::number(5 * u < 2500 + 7 * j ? 1 : 0));
+        x.push_back(QString::number(j * 40000));
+    }
+    Book({{"y", y}, {"x", x}});
+    Options({});
+    Select(1, 1, 501);
+    Select(2, 2, 501);
+    QString odds;
+    Run(QStringLiteral("Logistic..."),
+        [&](RegressionWindow& w) { odds = Calculate(w, "Sel_Log", 3); });
+    ExpectHolds(odds, {"x\t1.69579E-07\t1.00000017\t1.00000013  to  1.00000021"});
+}
+
 // MASS::Insurance with District, Group and Age as their level numbers, Holders the exposure:
 // R 4.2, p <- glm(Claims ~ D + G + A + offset(log(Holders)), poisson): AIC(p) 382.3482905,
 // BIC(p) 390.9838229, 1 - logLik(p) / logLik(glm(Claims ~ offset(log(Holders)), poisson))

@@ -107,6 +107,21 @@ TEST_F(NonparametricRun, MannWhitneyExactWithItsInterval) {
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140301);
 }
 
+// The same samples 2 + x 1e-7 and 1 + y 1e-7: the estimate and limits differ only past the
+// decimals setting and print apart (every one printed 1). R 4.2, wilcox.test(2 + x * 1e-7,
+// 1 + y * 1e-7, conf.int = TRUE): 1.000000056, 0.999999963 to 1.0000001183.
+TEST_F(NonparametricRun, MannWhitneyIntervalOfCloseDifferencesPrintsApart) {
+    std::vector<QString> x, y;
+    for (const QString& v : kSampleX)
+        x.push_back(QString::number(2 + v.toDouble() * 1e-7, 'g', 12));
+    for (const QString& v : kSampleY)
+        y.push_back(QString::number(1 + v.toDouble() * 1e-7, 'g', 12));
+    NewBook({{"Treated", x}, {"Control", y}});
+    Select(Columns({1, 2}, 10));
+    ExpectTextHolds(Run("RunMannWhitney", 140301),
+                    {"estimate = 1.00000006", "Limits = 0.99999996 to 1.00000012"});
+}
+
 TEST_F(NonparametricRun, MannWhitneyBranches) {
     struct Case {
         const char* name;

@@ -345,6 +345,27 @@ TEST_F(RegressionRun, TooFewRowsAreRefusedNamingTheRowsNeeded) {
 
 // Exact fits of the least-squares engine: a residual sum of rounding size is 0, so t and F
 // are unbounded where a coefficient is not 0 and "*" where it is, and the report says so.
+// One predictor: the analysis of variance prints r with its interval on one line, as one unit.
+// r = 0.9999995 alone printed 0.999999, the text of its lower limit. R 4.2, i <- 1:35,
+// cor.test(i, i + ((i * 7) %% 5 - 2) * 0.0072): 0.999999494185033 (0.999998988567841 to
+// 0.999999747043095).
+TEST_F(RegressionRun, CorrelationBesideItsIntervalPrintsApartFromItsLimits) {
+    std::vector<QString> y, x;
+    for (int32_t i = 1; i <= 35; ++i) {
+        x.push_back(QString::number(i));
+        y.push_back(QString::number(i + ((i * 7) % 5 - 2) * 0.0072, 'g', 12));
+    }
+    Book({{"y", y}, {"x", x}});
+    Select(1, 36);
+    Select(2, 36);
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Sel(0)->setEditText("95"); });
+    QString anova;
+    Run(QStringLiteral("Multiple Linear..."),
+        [&](RegressionWindow& w) { anova = Calculate(w, "Sel_Multi", 0); });
+    ExpectHolds(anova, {"0.9999995  [95%CI = 0.999999 to 0.9999997]"});
+}
+
 TEST_F(RegressionRun, ExactLinearModelsPrintNoRounding) {
     // R 4.2: lm(y ~ z + y2) with y2 = y: intercept 3.2e-15, z -4.3e-16 and y2 1 with residual
     // standard error 7.2e-16 ("essentially perfect fit"); anova: SS 3.4645 + 23.8555 = 27.32,

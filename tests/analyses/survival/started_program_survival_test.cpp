@@ -134,6 +134,46 @@ TEST_F(StartedProgramSurvival, KaplanMeierWithEveryEventCensored) {
     EXPECT_EQ(report->Out->RTFString().count(QStringLiteral("\\pict")), 3);
 }
 
+// Twenty deaths 1e-8 apart after time 1: the restricted mean and median print apart from
+// their limits, which differ only past the decimals setting (all printed 1). R 4.2, survival:
+//   t <- 1 + (1:20) * 1e-8; f <- survfit(Surv(t, rep(1, 20)) ~ 1, timefix = FALSE)
+//   summary(f, rmean = "individual")$table: rmean 1.000000105, se(rmean) 1.28937969558538e-08,
+//   so 95% limits 1.00000007972862 to 1.00000013027138.
+TEST_F(StartedProgramSurvival, KaplanMeierMeanOfCloseTimesPrintsApartFromItsLimits) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    platform::grid::Workbook& book = form->book();
+    book.setEntry(1, 1, QStringLiteral("time"));
+    book.setEntry(1, 2, QStringLiteral("status"));
+    book.setEntry(1, 3, QStringLiteral("grp"));
+    for (int32_t i = 1; i <= 20; ++i) {
+        book.setEntry(i + 1, 1, QString::number(1 + i * 1e-8, 'g', 12));
+        book.setNumber(i + 1, 2, 1);
+        book.setNumber(i + 1, 3, 1);
+    }
+    for (int32_t c = 1; c <= 3; ++c)
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, c, 21, c}}, worksheet::ScriptedSelection::Action::Ok});
+    messages->Queue(platform::dialogs::kResultNo);
+    listChooser->answers.push_back(QStringLiteral("New Report"));
+    launch::ScopedScriptedOptions options;
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);  // the plot options
+    QAction* item = korvane::testing::AnalysisMenuItem(
+        form, {QStringLiteral("Survival"), QStringLiteral("Kaplan-Meier")});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    korvane::testing::FlushEvents();
+    report::ReportForm* report = report::reportTable().currentReport();
+    ASSERT_NE(report, nullptr);
+    const QString text = report->Out->TextString();
+    // 1.000000105 is a little above it as a double: 1.00000011.
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "Restricted mean survival time with 95% CI = 1.00000011 (1.00000008 to 1.00000013)")))
+        << text.toStdString();
+    // The median's two intervals print their limits apart (they printed 1 to 1).
+    EXPECT_FALSE(text.contains(QStringLiteral("1.0000001 to 1.0000001"))) << text.toStdString();
+}
+
 // Events coded 1 and 2 (censored and dead, say): the 2s are read as two events each, as counts
 // are, and the report says so under the results.
 TEST_F(StartedProgramSurvival, KaplanMeierSaysWhenEventsAreReadAsCounts) {
