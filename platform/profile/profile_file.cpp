@@ -6,12 +6,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "platform/runtime/safe_file_write.h"
+#include "platform/runtime/text_decoding.h"
 
 namespace korvane::platform::profile {
 
@@ -52,11 +52,8 @@ Lines ReadFile(const QString& path) {
         out.tooLarge = true;
         return out;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    // Not UTF-8: an older 8-bit file; read it byte for byte.
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    // As every text file: a line an 8-bit editor added keeps the UTF-8 of the others.
+    QString text = runtime::decodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     const QStringList parts = text.split(u'\n');

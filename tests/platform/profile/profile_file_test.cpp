@@ -203,4 +203,15 @@ TEST_F(ProfileTest, EightBitFileIsReadByteForByte) {
               QString::fromUtf8("/home/Jürgen/"));
 }
 
+// A file this program wrote (UTF-8) with one line an 8-bit editor added keeps its UTF-8 text,
+// and a file saved as UTF-16 with its mark is read: the decoding of every text file.
+TEST_F(ProfileTest, OneEightBitLineLeavesTheUtf8OfTheOthers) {
+    Put("[Paths]\r\nData=/home/J\xC3\xBCrgen/\r\nCaption=Caf\xE9 \x80\r\n");
+    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Data", ""),
+              QString::fromUtf8("/home/Jürgen/"));
+    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Caption", ""), QString::fromUtf8("Café €"));
+    Put(QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\xB1\x03\r\0\n\0", 22));
+    EXPECT_EQ(pf::ReadProfileString(path_, "A", "k", ""), QString::fromUtf8("α"));
+}
+
 }  // namespace
