@@ -1,6 +1,7 @@
 // plain_text_reader_fuzz.cpp: fuzz target for a plain text file opened in the report editor:
-// read as text (UTF-8 or Windows-1252), laid out at the report window's width, written as RTF
-// and read back to the same text.
+// read as every text file is (UTF-16 after its mark, else UTF-8 with the bytes that are not as
+// Windows-1252), laid out at the report window's width, written as RTF and read back to the same
+// text.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dialogs/file_dialog.h"
 #include "platform/metafile/wmf_player.h"
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/metafile/wmf_types.h"
@@ -124,6 +125,25 @@ QString ImageExportFilter(ImageFormat chosen) {
     return entries.join(u'|');
 }
 
+ImageFormat ImageFormatOfFilterEntry(ImageFormat chosen, int32_t index) {
+    if (index == 1) return chosen;
+    // The other three follow in table order, skipping the chosen one.
+    for (int i = 0, entry = 2; i < 4; ++i) {
+        if (i == static_cast<int>(chosen)) continue;
+        if (entry++ == index) return ImageFormat(i);
+    }
+    return chosen;
+}
+
+std::optional<ImageFormat> ImageFormatForName(const QString& path) {
+    QStringList entries;
+    for (const char* entry : kFilterEntries) entries << QString::fromLatin1(entry);
+    const int32_t index = platform::dialogs::FilterIndexForName(
+        entries.join(u'|'), path.mid(path.lastIndexOf(u'/') + 1), 0);
+    if (index == 0) return std::nullopt;
+    return ImageFormat(index - 1);
+}
+
 QString ForceImageExtension(const QString& path, const QString& extension) {
     const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
     const qsizetype dot = path.lastIndexOf(u'.');
@@ -224,7 +244,10 @@ bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString&
 
 bool WriteGraphImage(const QByteArray& metafile, QSize hiMetric, const QString& path, QSize pixels,
                      int quality, QString* reason) {
-    const QString ending = path.right(3).toLower();
+    // A typed ".jpeg" is JPEG; every other name ends in the three letters of its format.
+    const QString ending = path.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive)
+                               ? QStringLiteral("jpg")
+                               : path.right(3).toLower();
     if (ending == QStringLiteral("wmf")) return SaveMetafileFile(metafile, hiMetric, path, reason);
     if (ending != QStringLiteral("png") && ending != QStringLiteral("jpg") &&
         ending != QStringLiteral("bmp"))

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace korvane::graphics {
 
@@ -27,6 +28,13 @@ const ImageFormatRow& ImageFormatInfo(ImageFormat format);
 // The save dialog's filter list: the chosen format's entry, the other three in table order,
 // then "All formats".
 QString ImageExportFilter(ImageFormat chosen);
+
+// The format of entry `index` (from 1) of ImageExportFilter(chosen); `chosen` for "All formats"
+// or no entry.
+ImageFormat ImageFormatOfFilterEntry(ImageFormat chosen, int32_t index);
+// The format whose filter entry takes the extension of path's file name (".jpeg" is JPEG), as
+// the save dialog matches a typed name to its filters; none when no format takes it.
+std::optional<ImageFormat> ImageFormatForName(const QString& path);
 
 // The chosen name with the format's extension: three characters after the name's last "."
 // are replaced, anything else gets "." and the extension appended. Only the file name part

@@ -195,30 +195,49 @@ void ImageExportWindow::heightChanged() {
 }
 
 bool ImageExportWindow::ExportClicked() {
-    const ImageFormatRow& row = ImageFormatInfo(Format());
     dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
     req.Title = QStringLiteral("Save Graphic As");
     req.FilePattern.clear();
-    req.DefaultExtension = row.extension;
+    req.DefaultExtension = ImageFormatInfo(Format()).extension;
     if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
     req.HelpContext = kExportHelpContext;
     req.Action = dlg::kFileDialogSave;
     req.Filter = ImageExportFilter(Format());
+    // The chosen format's entry is the first; another dialog's choice says nothing here.
+    req.FilterIndex = 1;
     if (!dlg::ChooseFile(this)) return false;
 
+    // As every save dialog: a typed extension that names a type written wins, else the type
+    // whose entry the dialog ended on.
     const QString chosen = dlg::CurrentFilePath();
-    const QString path = ForceImageExtension(chosen, row.extension);
-    // The save dialog confirmed replacing the name the user typed, not the one the forced
-    // extension made of it: a different file found there is only replaced when the user says so.
-    if (path != chosen && platform::runtime::FileExists(path)) {
+    const std::optional<ImageFormat> typed = ImageFormatForName(chosen);
+    const ImageFormat format = typed ? *typed : ImageFormatOfFilterEntry(Format(), req.FilterIndex);
+    const ImageFormatRow& row = ImageFormatInfo(format);
+    const QString path = typed ? chosen : ForceImageExtension(chosen, row.extension);
+    const qsizetype nameStart = chosen.lastIndexOf(u'/') + 1;
+    const bool extensionTyped = chosen.indexOf(u'.', nameStart) >= 0;
+    // The save dialog confirmed the name the user typed, not the one written: a typed extension
+    // of no type written is only changed, and a file found under the new name only replaced,
+    // when the user says so.
+    if (path != chosen && (extensionTyped || platform::runtime::FileExists(path))) {
+        QString prompt =
+            extensionTyped
+                ? chosen.mid(nameStart) +
+                      QStringLiteral(
+                          " names no type a graph is saved as (.png, .jpg, .bmp or "
+                          ".wmf).\r\nSave it as ") +
+                      row.caption + QStringLiteral(" in ") + path + u'?'
+                : path + QStringLiteral(" already exists.\r\nDo you want to replace it?");
+        if (extensionTyped && platform::runtime::FileExists(path))
+            prompt += QStringLiteral("\r\nThe file there now is replaced.");
         const int32_t answer = dlg::ShowCenteredMessage(
-            path + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-            dlg::kYesNo | dlg::kExclamation | dlg::kDefaultButton2,
+            prompt, dlg::kYesNo | dlg::kExclamation | dlg::kDefaultButton2,
             QStringLiteral("Save Graphic As"), std::nullopt, kExportHelpContext, this);
         if (answer != dlg::kResultYes) return false;
     }
+    if (format != Format()) ChooseFormat(format);
     dlg::CurrentFilePath() = path;
-    req.FilePattern = ForceImageExtension(req.FilePattern, row.extension);
+    req.FilePattern = path.mid(nameStart);
 
     // A failed conversion or save writes nothing and says why; the window stays for another
     // name or size.

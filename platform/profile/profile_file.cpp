@@ -2,17 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/profile/profile_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <cerrno>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "platform/runtime/safe_file_write.h"
+#include "platform/runtime/text_decoding.h"
 
 namespace korvane::platform::profile {
 
@@ -53,11 +52,8 @@ Lines ReadFile(const QString& path) {
         out.tooLarge = true;
         return out;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    // Not UTF-8: an older 8-bit file; read it byte for byte.
-    if (utf8.hasError()) text = QString::fromLatin1(bytes);
+    // As every text file: a line an 8-bit editor added keeps the UTF-8 of the others.
+    QString text = runtime::decodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     const QStringList parts = text.split(u'\n');
@@ -84,41 +80,20 @@ bool MakeFolders(const QString& folder) {
     return QFileInfo(folder).isDir();
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 // The settings name the user's files, folders and tools: the new file is made at 0600 beside
 // the old one and renamed over it, so no moment leaves it readable by others, whatever the
-// umask or the old file's mode.
+// umask or the old file's mode. A linked settings file is rewritten where it lives and the link
+// stays, unless another user planted the link in a folder open to everyone (on the way or at
+// the name): then nothing is written.
 bool Write(const QString& path, const std::vector<QString>& lines) {
-    QFileInfo info(path);
-    // A linked settings file is rewritten where it lives; the link stays.
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        info = QFileInfo(info.canonicalFilePath());
-    const QString folder = info.absolutePath();
-    if (!MakeFolders(folder)) return false;
+    if (!runtime::SymlinkWriteRefusal(path).isEmpty()) return false;
+    if (!MakeFolders(QFileInfo(path).absolutePath())) return false;
     QByteArray out;
     for (const QString& l : lines) {
         out += l.toUtf8();
         out += "\r\n";
     }
-    QByteArray temp = QFile::encodeName(folder + u'/' + info.fileName()) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, out) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok &&
-         ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
-    if (!ok) ::unlink(temp.constData());
-    return ok;
+    return runtime::WritePrivateFile(path, out).ok;
 }
 
 // Writes the file and keeps the cached copy in step; a failed write drops the copy.

@@ -22,6 +22,7 @@
 
 #include "platform/metafile/windows1252.h"
 #include "platform/richtext/rtf_format.h"
+#include "platform/runtime/text_decoding.h"
 
 namespace korvane::platform::richtext {
 
@@ -1549,11 +1550,8 @@ private:
 
 }  // namespace
 
-QString decodeEightBitText(const QByteArray& bytes) {
-    QStringDecoder dec(QStringDecoder::Utf8);
-    QString s = dec.decode(bytes);
-    if (!dec.hasError()) return s;
-    return metafile::fromWindows1252(bytes);
+QString decodeEightBitText(const QByteArray& bytes, QString* note) {
+    return runtime::decodeText(bytes, note);
 }
 
 namespace {
@@ -1721,7 +1719,9 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     // A document replaced whole starts from a plain paragraph.
     if (wholeDocument) cursor.setBlockFormat(QTextBlockFormat());
     if (i >= rtf.size() || rtf[i] != '{') {
-        QString text = decodeEightBitText(rtf);
+        QString encodingNote;
+        QString text = decodeEightBitText(rtf, &encodingNote);
+        damage = encodingNote;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         text.removeIf([](QChar c) {

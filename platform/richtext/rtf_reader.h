@@ -94,8 +94,9 @@ struct FormatChange {
 bool FormattingWouldPassLayout(const QTextCursor& selection, const FormatChange& change,
                                double textWidth = 0);
 
-// Plain text from an 8-bit file: UTF-8 when it is valid UTF-8, else Windows-1252.
-QString decodeEightBitText(const QByteArray& bytes);
+// Plain text from a text file, decoded as every text file is (runtime::decodeText): `note`, when
+// given, names the lines whose bytes are not UTF-8 where the rest is.
+QString decodeEightBitText(const QByteArray& bytes, QString* note = nullptr);
 
 }  // namespace korvane::platform::richtext
 

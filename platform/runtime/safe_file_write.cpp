@@ -270,4 +270,11 @@ FileWriteOutcome WriteDerivedFrom(const QString& path, const QByteArray& bytes,
     return WriteDerived(file, bytes, mode);
 }
 
+FileWriteOutcome WritePrivateFile(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty()) return Failure(ENOENT);
+    QString file, refusal;
+    if (!Resolve(path, file, refusal)) return Failure(EACCES, refusal);
+    return WriteDerived(file, bytes, 0600);
+}
+
 }  // namespace korvane::platform::runtime

@@ -41,4 +41,9 @@ FileWriteOutcome WriteFileSafely(const QString& path, const QByteArray& bytes, W
 FileWriteOutcome WriteDerivedFrom(const QString& path, const QByteArray& bytes,
                                   const QString& source);
 
+// A file of the user's alone (0600 at most, whatever the old file's mode): made beside the file
+// the path leads to and renamed over it. A link the rule allows leads to its file, which is
+// rewritten where it lives, the link kept; one it forbids, at the name or on the way, is refused.
+FileWriteOutcome WritePrivateFile(const QString& path, const QByteArray& bytes);
+
 }  // namespace korvane::platform::runtime

@@ -18,6 +18,7 @@
 #include <csignal>
 
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/safe_file_write.h"
 
 namespace korvane::platform::spreadsheetapp {
 
@@ -91,11 +92,13 @@ int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath, 
         return kConversionFailed;
     const QStringList written = QDir(outFolder).entryList({QStringLiteral("*.xls")}, QDir::Files);
     if (written.size() != 1) return kConversionFailed;
-    const QString result = QDir(outFolder).filePath(written.first());
-    if (!QFile::rename(result, targetPath) && !QFile::copy(result, targetPath)) {
-        QFile::remove(targetPath);
-        return kConversionFailed;
-    }
+    // The converter's file, made under its umask, goes to the target as every derived file: with
+    // the source's permission bits, and never through a link at the target's name.
+    QFile result(QDir(outFolder).filePath(written.first()));
+    if (!result.open(QIODevice::ReadOnly)) return kConversionFailed;
+    const QByteArray bytes = result.readAll();
+    if (result.error() != QFileDevice::NoError) return kConversionFailed;
+    if (!runtime::WriteDerivedFrom(targetPath, bytes, sourcePath).ok) return kConversionFailed;
     return 0;
 }
 

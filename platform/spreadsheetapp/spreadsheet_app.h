@@ -21,7 +21,9 @@ bool Available();
 // Converts sourcePath into a spreadsheet 8/97 workbook at targetPath. The converter runs with an
 // argument vector (no shell), its own profile folder and working folder inside the private
 // temporary folder, and is stopped after timeoutMs. An old file at targetPath is removed once
-// the converter is found; on failure nothing is left there. While it waits, the application's
+// the converter is found; on failure nothing is left there. The result is written as a derived
+// file (runtime::WriteDerivedFrom): with the source's permission bits, never through a link at
+// targetPath. While it waits, the application's
 // events other than user input are handled, so its windows repaint.
 int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath,
                           int timeoutMs = kDefaultTimeoutMs);

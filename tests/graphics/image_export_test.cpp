@@ -274,15 +274,44 @@ TEST_F(ImageExportWindowTest, ExportAsksForTheNameAndWritesTheChosenFormat) {
     EXPECT_EQ(shown.folder, dir.path());
     EXPECT_EQ(shown.nameFilters.value(0), "PNG (*.png)");
 
-    // graph.bmp chosen while PNG is selected is saved as graph.png at 400 x 300.
+    // graph.bmp typed while PNG is selected: the typed type wins, as in every save dialog, and
+    // the window shows it.
     files->QueueChoice(dir.filePath(QStringLiteral("graph.bmp")));
     EXPECT_TRUE(w.ExportClicked());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("graph.bmp"))));
-    const ReadBack png = ReadWithFreeImage(dir.filePath(QStringLiteral("graph.png")));
-    EXPECT_EQ(png.format, FIF_PNG);
-    EXPECT_EQ(png.width, 400);
-    EXPECT_EQ(png.height, 300);
-    EXPECT_EQ(dlg::FileDialogRequest().FilePattern, "graph.png");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("graph.png"))));
+    const ReadBack bmp = ReadWithFreeImage(dir.filePath(QStringLiteral("graph.bmp")));
+    EXPECT_EQ(bmp.format, FIF_BMP);
+    EXPECT_EQ(bmp.width, 400);
+    EXPECT_EQ(bmp.height, 300);
+    EXPECT_EQ(w.Format(), ImageFormat::Bitmap);
+    EXPECT_EQ(dlg::FileDialogRequest().FilePattern, "graph.bmp");
+    EXPECT_TRUE(messages->Shown().empty());
+
+    // A name without an extension takes the entry the dialog ended on (here the second, PNG,
+    // after the chosen Bitmap).
+    files->QueueChoice(dir.filePath(QStringLiteral("plain")), 2);
+    EXPECT_TRUE(w.ExportClicked());
+    EXPECT_EQ(ReadWithFreeImage(dir.filePath(QStringLiteral("plain.png"))).format, FIF_PNG);
+    EXPECT_EQ(w.Format(), ImageFormat::Png);
+
+    // Each typed extension of a type written, in either case, against another chosen format.
+    const struct {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+    } typedNames[] = {
+        {"t1.PNG", FIF_PNG}, {"t2.jpg", FIF_JPEG}, {"t3.jpeg", FIF_JPEG}, {"t4.Bmp", FIF_BMP}};
+    for (const auto& t : typedNames) {
+        w.ChooseFormat(ImageFormat::Metafile);
+        files->QueueChoice(dir.filePath(QString::fromLatin1(t.name)));
+        EXPECT_TRUE(w.ExportClicked()) << t.name;
+        EXPECT_EQ(ReadWithFreeImage(dir.filePath(QString::fromLatin1(t.name))).format, t.format)
+            << t.name;
+    }
+    files->QueueChoice(dir.filePath(QStringLiteral("t5.wmf")));
+    EXPECT_TRUE(w.ExportClicked());
+    EXPECT_TRUE(
+        platform::metafile::WmfPicture::fromBytes(ReadAll(dir.filePath(QStringLiteral("t5.wmf"))))
+            .isValid());
     EXPECT_TRUE(messages->Shown().empty());
 
     // Metafile: written unchanged whatever the size boxes say.
@@ -296,35 +325,55 @@ TEST_F(ImageExportWindowTest, ExportAsksForTheNameAndWritesTheChosenFormat) {
     // in 136; the height keeps the metafile's own proportions.
     EXPECT_NEAR(picture.sizeHiMetric().width(), hiMetric.width(), hiMetric.width() * 0.005);
     EXPECT_EQ(picture.bounds(), QRect(0, 0, 1132, 800));
-
-    w.ChooseFormat(ImageFormat::Jpeg);
-    files->QueueChoice(dir.filePath(QStringLiteral("graph.jpeg")));
-    EXPECT_TRUE(w.ExportClicked());
-    EXPECT_EQ(ReadWithFreeImage(dir.filePath(QStringLiteral("graph.jpeg.jpg"))).format, FIF_JPEG);
 }
 
-TEST_F(ImageExportWindowTest, AFileTheForcedExtensionNamesIsReplacedOnlyWhenConfirmed) {
-    const QString existing = dir.filePath(QStringLiteral("graph.png"));
-    WriteText(existing, "someone else's picture");
+// A typed extension of no type written is changed only when the user says so, the dialog saying
+// what it will write; a file found under the name written is replaced only when confirmed.
+TEST_F(ImageExportWindowTest, ANameChangedFromTheTypedOneIsAskedFirst) {
     ImageExportWindow w(SampleMetafile(), hiMetric);
     w.Activate();
-
-    // The dialog confirmed graph.bmp, not graph.png: the user is asked, and No keeps it.
-    files->QueueChoice(dir.filePath(QStringLiteral("graph.bmp")));
+    const QString gif = dir.filePath(QStringLiteral("graph.gif"));
+    const QString png = dir.filePath(QStringLiteral("graph.png"));
+    files->QueueChoice(gif);
     messages->Queue(dlg::kResultNo);
     EXPECT_FALSE(w.ExportClicked());
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_TRUE(messages->Shown()[0].prompt.contains(existing));
-    EXPECT_EQ(ReadAll(existing), "someone else's picture");
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "graph.gif names no type a graph is saved as (.png, .jpg, .bmp or .wmf).\r\nSave "
+              "it as PNG in " +
+                  png + "?");
+    EXPECT_FALSE(QFile::exists(png));
+    EXPECT_FALSE(QFile::exists(gif));
 
-    files->QueueChoice(dir.filePath(QStringLiteral("graph.bmp")));
+    files->QueueChoice(gif);
     messages->Queue(dlg::kResultYes);
     EXPECT_TRUE(w.ExportClicked());
-    EXPECT_EQ(ReadWithFreeImage(existing).format, FIF_PNG);
+    EXPECT_EQ(ReadWithFreeImage(png).format, FIF_PNG);
+
+    // Now graph.png is there: the question says it is replaced, and No keeps it.
+    WriteText(png, "someone else's picture");
+    files->QueueChoice(gif);
+    messages->Queue(dlg::kResultNo);
+    EXPECT_FALSE(w.ExportClicked());
+    ASSERT_EQ(messages->Shown().size(), 3u);
+    EXPECT_TRUE(messages->Shown()[2].prompt.endsWith("\r\nThe file there now is replaced."));
+    EXPECT_EQ(ReadAll(png), "someone else's picture");
+
+    // A name with no extension gets the format's: an existing file is replaced when confirmed.
+    files->QueueChoice(dir.filePath(QStringLiteral("graph")));
+    messages->Queue(dlg::kResultNo);
+    EXPECT_FALSE(w.ExportClicked());
+    ASSERT_EQ(messages->Shown().size(), 4u);
+    EXPECT_EQ(messages->Shown()[3].prompt, png + " already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(ReadAll(png), "someone else's picture");
+    files->QueueChoice(dir.filePath(QStringLiteral("graph")));
+    messages->Queue(dlg::kResultYes);
+    EXPECT_TRUE(w.ExportClicked());
+    EXPECT_EQ(ReadWithFreeImage(png).format, FIF_PNG);
 
     // The name the user chose and the dialog confirmed is written without a further question.
     messages->ClearShown();
-    files->QueueChoice(existing);
+    files->QueueChoice(png);
     EXPECT_TRUE(w.ExportClicked());
     EXPECT_TRUE(messages->Shown().empty());
 }

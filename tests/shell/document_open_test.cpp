@@ -340,6 +340,24 @@ TEST_F(DocumentOpenTest, DamagedReportOpensWithWhatWasReadAndSaysSo) {
     EXPECT_EQ(messages_->Shown()[0].caption, "Reading Rich Text File");
 }
 
+// A plain text report with one line in Latin-1 among UTF-8 ones keeps the UTF-8 text and names
+// the line (R 4.2 read.csv(fileEncoding = "UTF-8") keeps the valid text and warns).
+TEST_F(DocumentOpenTest, PlainTextReportWithABadByteKeepsItsUtf8AndNamesTheLine) {
+    QByteArray bytes;
+    for (int i = 0; i < 1001; ++i) bytes += "Jos\xc3\xa9 n,K\xc3\xb6ln\n";
+    const QString path = write("names", bytes + "Jos\xe9 n\n");
+    shell_.fileTypeAnswers = {"6"};
+    ASSERT_TRUE(OpenDocumentPath(path));
+    const QString text = currentReport()->TextString();
+    EXPECT_EQ(text.count(QString::fromUtf8("José n,Köln")), 1001);
+    EXPECT_TRUE(text.trimmed().endsWith(QString::fromUtf8("José n")));
+    EXPECT_FALSE(text.contains(QString::fromUtf8("Ã")));
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_TRUE(messages_->Shown()[0].prompt.contains(
+        "Line 1002 holds bytes that are not UTF-8, as the rest of the text is: they were read as "
+        "Windows-1252 characters."));
+}
+
 TEST_F(DocumentOpenTest, FileTypeListChoosesTheReaderOrOpensNothing) {
     const QString text = write("notes", "plain words");
     shell_.fileTypeAnswers = {"-2"};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,37 @@ TEST_F(ProfileTest, WrittenFilesAndTheirNewFoldersAreTheUsersAlone) {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
+// In a shared sticky folder (1777) another user links the settings name, or a folder on the way
+// to it, to a file or folder of the user's: nothing is written through either link, whatever
+// the system's protected_symlinks setting.
+TEST_F(ProfileTest, ALinkAnotherUserPlantedIsNeverWrittenThrough) {
+    const QString shared = dir_.path() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    Put("[Own]\r\nk=1\r\n");
+    const QString own = dir_.path() + "/private";
+    ASSERT_TRUE(QDir().mkpath(own));
+    const QString fileLink = shared + "/Korvane.ini";
+    const QString folderLink = shared + "/settings";
+    ASSERT_TRUE(QFile::link(path_, fileLink));
+    ASSERT_TRUE(QFile::link(own, folderLink));
+    for (const QString& link : {fileLink, folderLink})
+        if (::lchown(QFile::encodeName(link).constData(), 54321, gid_t(-1)) != 0)
+            GTEST_SKIP() << "a link of another user needs root (lchown to uid 54321)";
+    EXPECT_FALSE(pf::WriteProfileString(fileLink, "Recent", "File1", "/home/u/a.kvw"));
+    EXPECT_EQ(Bytes(), QByteArray("[Own]\r\nk=1\r\n"));
+    EXPECT_TRUE(QFileInfo(fileLink).isSymLink());
+    EXPECT_FALSE(
+        pf::WriteProfileString(folderLink + "/Korvane.ini", "Recent", "File1", "/home/u/a.kvw"));
+    EXPECT_TRUE(
+        QDir(own).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    // A link of the user's own in the same folder is followed, as before.
+    const QString ownLink = shared + "/own.ini";
+    ASSERT_TRUE(QFile::link(path_, ownLink));
+    EXPECT_TRUE(pf::WriteProfileString(ownLink, "Recent", "File1", "/home/u/a.kvw"));
+    EXPECT_EQ(Bytes(), QByteArray("[Own]\r\nk=1\r\n[Recent]\r\nFile1=/home/u/a.kvw\r\n"));
+}
+
 TEST_F(ProfileTest, LineEndsInsideValuesCannotAddLines) {
     ASSERT_TRUE(pf::WriteProfileString(path_, "Tools", "Caption1", "a\r\n[Evil]\nx=1"));
     EXPECT_EQ(pf::ProfileSectionNames(path_), QStringList{"Tools"});
@@ -169,6 +201,17 @@ TEST_F(ProfileTest, EightBitFileIsReadByteForByte) {
     ASSERT_TRUE(pf::WriteProfileString(path_, "Paths", "USER", "u"));
     EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Data", ""),
               QString::fromUtf8("/home/Jürgen/"));
+}
+
+// A file this program wrote (UTF-8) with one line an 8-bit editor added keeps its UTF-8 text,
+// and a file saved as UTF-16 with its mark is read: the decoding of every text file.
+TEST_F(ProfileTest, OneEightBitLineLeavesTheUtf8OfTheOthers) {
+    Put("[Paths]\r\nData=/home/J\xC3\xBCrgen/\r\nCaption=Caf\xE9 \x80\r\n");
+    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Data", ""),
+              QString::fromUtf8("/home/Jürgen/"));
+    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Caption", ""), QString::fromUtf8("Café €"));
+    Put(QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\xB1\x03\r\0\n\0", 22));
+    EXPECT_EQ(pf::ReadProfileString(path_, "A", "k", ""), QString::fromUtf8("α"));
 }
 
 }  // namespace

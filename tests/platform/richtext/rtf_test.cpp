@@ -156,6 +156,55 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RtfReadText, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A plain text file opened as a report reads as the grid reads a text file: UTF-8 where its bytes
+// are UTF-8, each byte that is not as its Windows-1252 character with its line named, UTF-16
+// after its mark. R 4.2 read.csv(fileEncoding = "UTF-8") keeps the valid text and warns.
+TEST(RtfReader, PlainTextDecodesAsTheGridReadsTextFiles) {
+    const QString badLine = QStringLiteral(
+        "Line %1 holds bytes that are not UTF-8, as the rest of the text is: they were read as "
+        "Windows-1252 characters.");
+    // The file: 1,001 lines in UTF-8 and a last one in Latin-1.
+    QByteArray mixed;
+    for (int i = 0; i < 1001; ++i) mixed += "Jos\xc3\xa9 n,K\xc3\xb6ln\n";
+    mixed += "Jos\xe9 n,K\xf6ln\n";
+    QTextDocument doc;
+    RtfReadResult read = readRtf(doc, mixed);
+    ASSERT_TRUE(read.ok());
+    const QStringList lines = doc.toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 1003);
+    for (int i = 0; i < 1002; ++i) ASSERT_EQ(lines[i], QString::fromUtf8("José n,Köln")) << i;
+    EXPECT_EQ(read.damage, badLine.arg(1002));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* text;
+        int badLine;  // 0: nothing to say
+    };
+    const Case cases[] = {
+        // Cut inside its last character, as a copy stopped short: the two bytes of "é" lost one.
+        {"utf8_cut_short", QByteArray("K\xc3\xb6ln\r\nJos\xc3"), "Köln\nJosÃ", 2},
+        {"utf8_with_mark", QByteArray("\xef\xbb\xbf\xce\xb1\r\n\xe9"), "α\né", 2},
+        // No UTF-8 beyond ASCII: Windows-1252 throughout, nothing to say.
+        {"cp1252_only", QByteArray("caf\xe9 \x80 \x9c"), "café € œ", 0},
+        {"utf8_only", QByteArray("\xe6\x97\xa5 \xe2\x82\xac"), "日 €", 0},
+        // UTF-16 after its mark, either byte order; a pair of surrogates is one character.
+        {"utf16_little", QByteArray("\xff\xfe\xe5\x65\n\x00\x3d\xd8\x00\xde", 10), "日\n😀", 0},
+        {"utf16_big", QByteArray("\xfe\xff\x00\xe9\x00\r\x00\n\x00z", 10), "é\nz", 0},
+    };
+    for (const Case& c : cases) {
+        QTextDocument one;
+        read = readRtf(one, c.bytes);
+        ASSERT_TRUE(read.ok()) << c.name;
+        EXPECT_EQ(one.toPlainText(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(read.damage, c.badLine ? badLine.arg(c.badLine) : QString()) << c.name;
+        // The report editor's Open as text takes the same decoding.
+        EXPECT_EQ(QString(decodeEightBitText(c.bytes)).replace(QLatin1String("\r\n"), "\n"),
+                  QString::fromUtf8(c.text))
+            << c.name;
+    }
+}
+
 TEST(RtfReader, CharacterAndParagraphFormats) {
     QTextDocument doc;
     readRtf(doc,

@@ -5,10 +5,13 @@
 #include "platform/spreadsheetapp/spreadsheet_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,8 +43,9 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A stand-in "soffice" that records its arguments and copies the source into the output folder
-// under the converted name, or fails with the given exit code.
+// A stand-in "soffice" that records its arguments and writes the source's bytes into a new file
+// of the output folder under the converted name (made under the umask, as LibreOffice makes
+// it), or fails with the given exit code.
 void writeStandIn(const QString& folder, int exitCode) {
     const QString script = folder + "/soffice";
     QFile f(script);
@@ -51,7 +55,7 @@ void writeStandIn(const QString& folder, int exitCode) {
                            "out=\"\"; prev=\"\"; for a in \"$@\"; do [ \"$prev\" = --outdir ] && "
                            "out=\"$a\"; prev=\"$a\"; src=\"$a\"; done\n"
                            "[ %2 -ne 0 ] && exit %2\n"
-                           "name=$(basename \"$src\"); cp \"$src\" \"$out/${name%.*}.xls\"\n")
+                           "name=$(basename \"$src\"); cat \"$src\" > \"$out/${name%.*}.xls\"\n")
                 .arg(folder)
                 .arg(exitCode)
                 .toUtf8());
@@ -111,6 +115,50 @@ TEST(SpreadsheetApp, AFailingConverterLeavesNoTarget) {
     const QString target = data.filePath("~xl2xl5.tmp");
     EXPECT_EQ(ConvertToWorkbook(source, target), kConversionFailed);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// The converted file is no more open than its source (0600 with the umask 022 gave the
+// converter's 0644), and a link at the target's name is never written through: here a dangling
+// one that another user planted in a sticky folder, which a copy would follow to make the file
+// it names.
+TEST(SpreadsheetApp, TheConvertedFileTakesTheSourcesBitsAndNeverFollowsALink) {
+    QTemporaryDir bin, data;
+    writeStandIn(bin.path(), 0);
+    PathGuard path(bin.path() + ":/usr/bin:/bin");
+    const mode_t saved = ::umask(022);
+    const QString source = data.filePath("private.wk4");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("private bytes");
+    }
+    const struct { mode_t source, converted; } cases[] = {{0600, 0600}, {0640, 0640}, {0666, 0644}};
+    const QString target = data.filePath("~xl2xl5.tmp");
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.source), 0);
+        ASSERT_EQ(ConvertToWorkbook(source, target), 0);
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.converted) << c.source;
+        EXPECT_EQ(readAll(target), "private bytes");
+    }
+    ::umask(saved);
+
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString named = data.filePath("made through the link");
+    const QString link = shared.filePath("~xl2xl5.tmp");
+    ASSERT_TRUE(QFile::link(named, link));
+    if (::lchown(QFile::encodeName(link).constData(), 54321, gid_t(-1)) != 0)
+        GTEST_SKIP() << "a link of another user needs root (lchown to uid 54321)";
+    const int32_t outcome = ConvertToWorkbook(source, link);
+    EXPECT_FALSE(QFileInfo::exists(named));
+    if (outcome == 0) {
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(readAll(link), "private bytes");
+    } else {
+        EXPECT_EQ(outcome, kConversionFailed);
+    }
 }
 
 TEST(SpreadsheetApp, TheProgramHandlesItsEventsWhileTheConverterWorks) {
