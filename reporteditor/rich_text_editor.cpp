@@ -674,6 +674,7 @@ int32_t RichTextEditor::OpenFileRTF(QString& fileName) {
     QByteArray content;
     d->lastFileError.clear();
     d->lastReadDamage.clear();
+    d->lastReadNote.clear();
     // A missing file is a failure: the document stays as it was, as it does when it is refused.
     if (const int32_t err = readWholeFile(fileName, content)) return err;
     d->rtf->setFocus();
@@ -683,6 +684,7 @@ int32_t RichTextEditor::OpenFileRTF(QString& fileName) {
         return kErrBadFileFormat;
     }
     d->lastReadDamage = read.damage;
+    d->lastReadNote = read.note;
     d->snapshot.start = -1;
     d->changed = false;
     d->UpdateTools();
@@ -719,6 +721,7 @@ int32_t RichTextEditor::SaveFileRTF(QString& fileName) {
 
 QString RichTextEditor::LastFileError() const { return d->lastFileError; }
 QString RichTextEditor::LastReadDamage() const { return d->lastReadDamage; }
+QString RichTextEditor::LastReadNote() const { return d->lastReadNote; }
 
 QString RichTextEditor::RTFString() {
     d->rtf->setFocus();

@@ -89,6 +89,9 @@ public:
     // What of the file the last OpenFileRTF opened was damaged (it ends early, its groups are
     // nested too deep), for the user; the document holds what could be read. Empty when none.
     QString LastReadDamage() const;
+    // What the user should know of the file the last OpenFileRTF read whole (the lines of a
+    // plain text whose bytes are not UTF-8). Empty when none.
+    QString LastReadNote() const;
     QString TextString();
     void Undo();
 

@@ -82,6 +82,7 @@ public:
     bool changed = false;
     QString lastFileError;
     QString lastReadDamage;
+    QString lastReadNote;
     bool redraw = true;
     UndoSnapshot snapshot;
     bool toolsBusy = false;

@@ -211,6 +211,11 @@ bool ReadReportFile() {
                     QStringLiteral(
                         "\r\n\r\nSave it under a new name: the first Save asks for one."),
                 dlg::kStyleOkExclamation, QStringLiteral("Reading Rich Text File"));
+        } else if (const QString note = control->LastReadNote(); !note.isEmpty()) {
+            services::ClearBusyCursor();
+            dlg::ShowCenteredMessage(path + QStringLiteral("\r\n") + note,
+                                     dlg::kOkOnly + dlg::kInformation,
+                                     QStringLiteral("Reading Rich Text File"));
         }
         return true;
     }

@@ -474,6 +474,10 @@ bool BasicOpen() {
             dlg::ShowCenteredMessage(
                 path + QStringLiteral(" is damaged and was read only in part.\r\n") + damage,
                 dlg::kExclamation, QStringLiteral("Opening Report"));
+        else if (const QString note = w->Out->LastReadNote(); !note.isEmpty())
+            dlg::ShowCenteredMessage(path + QStringLiteral("\r\n") + note,
+                                     dlg::kOkOnly + dlg::kInformation,
+                                     QStringLiteral("Opening Report"));
         return true;
     }
     if (!NewFileWindow(0)) return false;

@@ -1713,7 +1713,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     if (!document.isUndoRedoEnabled() && cursor.hasSelection()) selection = cursor.selection();
 
     bool refused = false, interrupted = false, tooManyCells = false;
-    QString damage;
+    QString damage, note;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
     // A document replaced whole starts from a plain paragraph.
@@ -1721,7 +1721,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     if (i >= rtf.size() || rtf[i] != '{') {
         QString encodingNote;
         QString text = decodeEightBitText(rtf, &encodingNote);
-        damage = encodingNote;
+        note = encodingNote;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         text.removeIf([](QChar c) {
@@ -1759,7 +1759,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
         read.removeSelectedText();
     }
     cursor.endEditBlock();
-    if (!refused) return {QString(), damage};
+    if (!refused) return {QString(), damage, note};
 
     if (document.availableUndoSteps() > undoSteps) {
         document.undo();

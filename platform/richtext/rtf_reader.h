@@ -17,9 +17,12 @@ namespace korvane::platform::richtext {
 
 // How a read ended: `error` says, for the user, why the RTF was not read; empty when it was.
 // `damage` says what of a read RTF was damaged (what could be read is kept); empty when none.
+// `note` says what the user should know of a file read whole (the lines of a plain text whose
+// bytes are not UTF-8); empty when none.
 struct RtfReadResult {
     QString error;
     QString damage;
+    QString note;
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -356,6 +356,8 @@ TEST_F(DocumentOpenTest, PlainTextReportWithABadByteKeepsItsUtf8AndNamesTheLine)
     EXPECT_TRUE(messages_->Shown()[0].prompt.contains(
         "Line 1002 holds bytes that are not UTF-8, as the rest of the text is: they were read as "
         "Windows-1252 characters."));
+    // The whole file was read: it is not called damaged, and its first Save may keep its name.
+    EXPECT_FALSE(messages_->Shown()[0].prompt.contains("damaged"));
 }
 
 TEST_F(DocumentOpenTest, FileTypeListChoosesTheReaderOrOpensNothing) {

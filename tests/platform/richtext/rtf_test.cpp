@@ -173,7 +173,8 @@ TEST(RtfReader, PlainTextDecodesAsTheGridReadsTextFiles) {
     const QStringList lines = doc.toPlainText().split(u'\n');
     ASSERT_EQ(lines.size(), 1003);
     for (int i = 0; i < 1002; ++i) ASSERT_EQ(lines[i], QString::fromUtf8("José n,Köln")) << i;
-    EXPECT_EQ(read.damage, badLine.arg(1002));
+    EXPECT_EQ(read.note, badLine.arg(1002));
+    EXPECT_TRUE(read.damage.isEmpty());
 
     struct Case {
         const char* name;
@@ -197,7 +198,8 @@ TEST(RtfReader, PlainTextDecodesAsTheGridReadsTextFiles) {
         read = readRtf(one, c.bytes);
         ASSERT_TRUE(read.ok()) << c.name;
         EXPECT_EQ(one.toPlainText(), QString::fromUtf8(c.text)) << c.name;
-        EXPECT_EQ(read.damage, c.badLine ? badLine.arg(c.badLine) : QString()) << c.name;
+        EXPECT_EQ(read.note, c.badLine ? badLine.arg(c.badLine) : QString()) << c.name;
+        EXPECT_TRUE(read.damage.isEmpty()) << c.name;
         // The report editor's Open as text takes the same decoding.
         EXPECT_EQ(QString(decodeEightBitText(c.bytes)).replace(QLatin1String("\r\n"), "\n"),
                   QString::fromUtf8(c.text))
