@@ -194,6 +194,7 @@ public:
 private:
     const Token& peek() const { return m_tokens[m_pos]; }
     const Token& next() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
+    int32_t m_references = 0;
     bool isOperator(const char* op) const {
         return peek().kind == Token::Kind::Operator && peek().text == QLatin1String(op);
     }
@@ -298,6 +299,7 @@ private:
                 return inner;
             }
             case Token::Kind::Reference: {
+                node->referenceIndex = m_references++;
                 node->range = CellRange{t.row, t.column, t.row, t.column};
                 node->absRow1 = node->absRow2 = t.absRow;
                 node->absColumn1 = node->absColumn2 = t.absColumn;
@@ -432,6 +434,9 @@ bool StackBudgetSpent() {
 class Evaluator {
 public:
     explicit Evaluator(const CellReader& read) : m_read(read) {}
+    Evaluator(const CellReader& read, const std::vector<FormulaReference>* references,
+              int32_t row, int32_t column)
+        : m_read(read), m_references(references), m_row(row), m_column(column) {}
 
     FormulaValue eval(const FormulaNode& n) {
         if (t_evaluationDepth == 0)
@@ -456,13 +461,18 @@ private:
             case FormulaNode::Kind::Error:
                 return FormulaValue::fromError(n.error);
             case FormulaNode::Kind::Reference: {
-                FormulaValue v = m_read(n.range.row1, n.range.column1);
+                CellRange r;
+                if (!place(n, r)) return FormulaValue::fromError(FormulaError::Ref);
+                FormulaValue v = m_read(r.row1, r.column1);
                 // A reference to an empty cell reads as 0.
                 if (v.kind == ValueKind::Empty) return FormulaValue::fromNumber(0);
                 return v;
             }
-            case FormulaNode::Kind::Range:
-                return FormulaValue::fromError(FormulaError::Value);
+            case FormulaNode::Kind::Range: {
+                CellRange r;
+                return FormulaValue::fromError(place(n, r) ? FormulaError::Value
+                                                           : FormulaError::Ref);
+            }
             case FormulaNode::Kind::Negate: {
                 FormulaError e = FormulaError::None;
                 const auto v = toNumber(eval(*n.children[0]), e);
@@ -569,7 +579,11 @@ private:
         for (const auto& child : n.children) {
             if (child->kind == FormulaNode::Kind::Range ||
                 child->kind == FormulaNode::Kind::Reference) {
-                const CellRange r = child->range;
+                CellRange r;
+                if (!place(*child, r)) {
+                    error = FormulaError::Ref;
+                    return false;
+                }
                 for (int32_t row = r.row1; row <= r.row2; ++row)
                     for (int32_t col = r.column1; col <= r.column2; ++col) {
                         const FormulaValue v = m_read(row, col);
@@ -601,7 +615,9 @@ private:
                 for (const auto& child : n.children) {
                     if (child->kind == FormulaNode::Kind::Range ||
                         child->kind == FormulaNode::Kind::Reference) {
-                        const CellRange r = child->range;
+                        CellRange r;
+                        // A reference whose cells were deleted: there is nothing to count.
+                        if (!place(*child, r)) return FormulaValue::fromError(FormulaError::Ref);
                         for (int32_t row = r.row1; row <= r.row2; ++row)
                             for (int32_t col = r.column1; col <= r.column2; ++col)
                                 if (m_read(row, col).kind == ValueKind::Number) ++count;
@@ -691,7 +707,22 @@ public:
     }
 
 private:
+    // Where a reference stands now; false when its cells were deleted.
+    bool place(const FormulaNode& n, CellRange& r) const {
+        if (!m_references || n.referenceIndex < 0 ||
+            size_t(n.referenceIndex) >= m_references->size()) {
+            r = n.range;
+            return true;
+        }
+        const FormulaReference& held = (*m_references)[size_t(n.referenceIndex)];
+        if (held.deleted) return false;
+        r = held.at(m_row, m_column);
+        return true;
+    }
+
     const CellReader& m_read;
+    const std::vector<FormulaReference>* m_references = nullptr;
+    int32_t m_row = 0, m_column = 0;
 };
 
 bool knownParts(const FormulaNode& n, const QString& source) {
@@ -719,6 +750,13 @@ std::shared_ptr<const FormulaNode> parseFormula(const QString& source) {
 
 FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read) {
     Evaluator evaluator(read);
+    return evaluator.eval(node);
+}
+
+FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read,
+                             const std::vector<FormulaReference>& references, int32_t row,
+                             int32_t column) {
+    Evaluator evaluator(read, &references, row, column);
     return evaluator.eval(node);
 }
 
@@ -805,6 +843,38 @@ QString rewriteReferences(const QString& source,
     if (copied == 0) return source;
     out += QStringView(source).mid(copied);
     return out;
+}
+
+std::vector<FormulaReference> heldReferences(const QString& source, int32_t row, int32_t column) {
+    std::vector<FormulaReference> held;
+    for (const ReferenceSpan& span : referenceSpans(source)) {
+        FormulaReference r;
+        r.absRow1 = span.absRow1;
+        r.absColumn1 = span.absColumn1;
+        r.absRow2 = span.absRow2;
+        r.absColumn2 = span.absColumn2;
+        r.isRange = span.isRange;
+        r.entered = span.range;
+        r.place(span.range, row, column);
+        held.push_back(r);
+    }
+    return held;
+}
+
+QString heldFormulaText(const QString& source, const std::vector<FormulaReference>& references,
+                        int32_t row, int32_t column) {
+    const bool asEntered = std::all_of(references.begin(), references.end(), [&](const auto& r) {
+        return !r.deleted && r.at(row, column) == r.entered;
+    });
+    if (asEntered) return source;
+    size_t next = 0;
+    return rewriteReferences(source, [&](ReferenceSpan& span) {
+        if (next >= references.size()) return true;
+        const FormulaReference& r = references[next++];
+        if (r.deleted) return false;
+        span.range = r.at(row, column);
+        return true;
+    });
 }
 
 QString shiftFormula(const QString& source, int32_t rowOffset, int32_t columnOffset) {

@@ -58,9 +58,24 @@ void FormulaDependencies::file(uint64_t key, const CellRange& r) {
 }
 
 void FormulaDependencies::add(int32_t row, int32_t column, const FormulaNode& node) {
+    add(row, column, formulaReferences(node), node.kind == FormulaNode::Kind::Error);
+}
+
+void FormulaDependencies::refile(
+    const std::function<void(const std::function<void(uint64_t, std::vector<CellRange>, bool)>&)>&
+        visit) {
+    const int32_t formulas = size();
+    clear();
+    m_references.reserve(formulas);
+    visit([&](uint64_t key, std::vector<CellRange> ranges, bool unparsed) {
+        add(int32_t(key >> 32), int32_t(key & 0xFFFFFFFF), std::move(ranges), unparsed);
+    });
+}
+
+void FormulaDependencies::add(int32_t row, int32_t column, std::vector<CellRange> ranges,
+                              bool unparsed) {
     const uint64_t key = cellKey(row, column);
     if (m_references.contains(key)) remove(row, column);
-    std::vector<CellRange> ranges = formulaReferences(node);
     for (CellRange& r : ranges) {
         r = r.normalized();
         r.row1 = std::clamp(r.row1, 1, kMaxRows);
@@ -75,7 +90,7 @@ void FormulaDependencies::add(int32_t row, int32_t column, const FormulaNode& no
     ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
     for (const CellRange& r : ranges) file(key, r);
     m_references.insert(key, std::move(ranges));
-    if (node.kind == FormulaNode::Kind::Error) m_unparsed.insert(key, true);
+    if (unparsed) m_unparsed.insert(key, true);
 }
 
 void FormulaDependencies::remove(int32_t row, int32_t column) {

@@ -22,7 +22,13 @@ struct FormulaNode;
 class FormulaDependencies {
 public:
     void add(int32_t row, int32_t column, const FormulaNode& node);
+    // A formula that reads the ranges; `unparsed` when its parse gave an error value.
+    void add(int32_t row, int32_t column, std::vector<CellRange> ranges, bool unparsed);
     void remove(int32_t row, int32_t column);
+    // Files every formula anew, after cells moved: `visit(add)` calls add(key, ranges, unparsed)
+    // for each formula of the sheet, as it stands now.
+    void refile(const std::function<void(const std::function<void(uint64_t, std::vector<CellRange>,
+                                                                   bool)>&)>& visit);
     void clear();
     bool empty() const { return m_references.isEmpty(); }
     int32_t size() const { return int32_t(m_references.size()); }

@@ -59,6 +59,16 @@ FormerCells CellMoveCommand::takeFormerCells() {
     return former;
 }
 
+LineStepCommand::LineStepCommand(QString text, int sheet, LineChange change)
+    : GridCommand(std::move(text)), m_sheet(sheet), m_change(change) {}
+
+void LineStepCommand::redo(Workbook& book) {
+    book.stepLines(m_sheet, m_change, m_gone, m_former);
+}
+void LineStepCommand::undo(Workbook& book) {
+    book.unstepLines(m_sheet, m_change, m_gone, m_former);
+}
+
 CellRunCommand::CellRunCommand(QString text, FormerCells first)
     : GridCommand(std::move(text)), m_sheet(first.sheet), m_cells(std::move(first.cells)) {
     m_bounds = first.places.empty() ? CellRange{} : first.places.front();

@@ -91,6 +91,24 @@ private:
     std::vector<StoredCell> m_formulasAfter;
 };
 
+// Cells inserted or deleted along a sheet (rows, columns, or cells of a band), moved in place:
+// it keeps the cells the step takes off the sheet and the references of the formulas it
+// changed, and is undone by the inverse step, so that it costs what it deletes and the
+// formulas it changes, not the cells it moves.
+class LineStepCommand : public GridCommand {
+public:
+    LineStepCommand(QString text, int sheet, LineChange change);
+    void redo(Workbook& book) override;
+    void undo(Workbook& book) override;
+    size_t keptCells() const override { return m_gone.size() + m_former.size(); }
+
+private:
+    int m_sheet;
+    LineChange m_change;
+    std::vector<StoredCell> m_gone;
+    std::vector<Sheet::FormerReferences> m_former;
+};
+
 // Cells written one by one in a bulk write (see Workbook::setRepaint), in a workbook without
 // formulas: each written cell's former value and format, in the order written, so that undo,
 // going backwards, leaves every cell as it was before its first write. Only undo is ever asked

@@ -11,7 +11,9 @@
 #include <new>
 #include <vector>
 
+#include "platform/grid/formula.h"
 #include "platform/grid/formula_dependencies.h"
+#include "platform/grid/formula_references.h"
 #include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
@@ -75,12 +77,39 @@ public:
     struct FormulaCell {
         int32_t row = 0;
         int32_t column = 0;
-        std::shared_ptr<const FormulaNode> node;
+        std::shared_ptr<const FormulaNode> node;  // parsed from the source as entered
+        QString source;                           // without its "=", as entered
+        // Each reference of the source as the cell holds it: moved with the cells it names,
+        // a formula is left as it was.
+        std::vector<FormulaReference> references;
+        // The source as it reads at the formula's cell now.
+        QString text() const { return heldFormulaText(source, references, row, column); }
+        // The ranges it reads now.
+        std::vector<CellRange> ranges() const;
     };
     const QHash<uint64_t, FormulaCell>& formulas() const { return m_formulas; }
     // Which formulas read which cells, kept as formulas are entered and removed.
     const FormulaDependencies& dependencies() const { return m_dependencies; }
     void setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node);
+    // A formula as a structural step found it, before it changed its references.
+    struct FormerReferences {
+        CellRef cell;
+        QString source;
+        std::shared_ptr<const FormulaNode> node;
+        std::vector<FormulaReference> references;
+    };
+    // Puts back a formula a structural step changed (its undo): the cell holds the formula the
+    // step left, or one entered as that reads.
+    void setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former);
+
+    // Cells inserted or deleted as `change` says, moved in place: the cells of deleted lines,
+    // and those pushed off the sheet's end, are gone, and every formula's references follow
+    // their cells (a move leaves a formula as it was, so only the formulas whose references
+    // cross the step are changed). `mayChange` gets the formulas whose value the step may
+    // change; `former` (when given) the references before the step of every formula whose
+    // references it changed, at the formula's place after it.
+    void shiftLines(const LineChange& change, std::vector<CellRef>& mayChange,
+                    std::vector<FormerReferences>* former);
     // Where the recalculation under way has a formula cell: 0 not to compute, 1 to compute, 2
     // under way, 3 done; 0 for every cell between recalculations. It lies in the cell's own
     // flags, so following a sheet's formulas costs no table of them.
@@ -177,6 +206,20 @@ private:
     void shareText(uint32_t index) { ++m_strings[index - 1].uses; }
     void releaseText(uint32_t index);
     void recomputeLastRow(Column& column);
+    // The block b of a column, made when `make` says and it is not there; else maybe null.
+    Block* columnBlock(Column& column, size_t b, bool make);
+    // Rows from..from+count-1 of one column copied to rows to.. of another (or the same: the
+    // copy goes in the order that overlap asks).
+    void copyRows(Column& target, int32_t to, Column& source, int32_t from, int32_t count);
+    // Rows from..to of a column emptied, without a look at what they held.
+    void zeroRows(Column& column, int32_t from, int32_t to);
+    // Gives up the texts of rows from..to of a column.
+    void releaseRows(Column& column, int32_t from, int32_t to);
+    // The last row a column's blocks reach.
+    static int32_t blockEnd(const Column& column) {
+        return std::min(kMaxRows, int32_t(column.blocks.size()) * kBlockRows);
+    }
+    void shiftStorage(const LineChange& change);
 
     QString m_name;
     std::vector<Column> m_columns;  // index = column number
@@ -222,7 +265,6 @@ private:
     };
     TextStore m_strings;
     std::vector<uint32_t> m_freeStrings;
-    QHash<uint64_t, QString> m_formulaSources;
     QHash<uint64_t, FormulaCell> m_formulas;
     FormulaDependencies m_dependencies;
     SheetLayout m_layout;

@@ -868,7 +868,7 @@ void Workbook::evaluateFormulas(int si, const std::vector<uint64_t>& keys) {
         const auto it = s.formulas().constFind(key);
         FormulaValue v = it == s.formulas().constEnd() || !it->node
                              ? FormulaValue::fromError(FormulaError::Ref)
-                             : evaluateFormula(*it->node, read);
+                             : evaluateFormula(*it->node, read, it->references, row, column);
         if (v.kind == ValueKind::Empty) v = FormulaValue::fromNumber(0);
         if (s.kind(row, column) != v.kind || s.numberAt(row, column) != v.number ||
             s.textAt(row, column) != v.text || s.errorAt(row, column) != v.error) {
@@ -959,24 +959,8 @@ bool Workbook::fillRight(const CellRange& range) {
 }
 
 bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
-    const ShiftedBlock moved = shiftedBlock(range, shift);
-    const Axis& a = *moved.axis;
-    const LineChange change = lineChange(moved, false);
-    // What lies beyond the range moves back over it.
-    CellRange beyond = moved.block;
-    beyond.*a.first = std::min(moved.range.*a.last + 1, a.max);
-    std::vector<StoredCell> after;
-    for (StoredCell cell : storedCells(m_current, beyond)) {
-        if (cell.first.*a.at <= moved.range.*a.last) continue;
-        cell.first.*a.at -= moved.length;
-        if (!cell.second.formula.isEmpty())
-            cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
-        after.push_back(cell);
-    }
-    moveAndFollow(
-        tr("Delete"), moved.block, std::move(after),
-        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
-        moved.block);
+    const LineChange change = lineChange(shiftedBlock(range, shift), false);
+    execute(std::make_unique<LineStepCommand>(tr("Delete"), m_current, change));
     moveLineLayout(tr("Delete"), shift, change.first, change.count, false);
     return true;
 }
@@ -1011,23 +995,88 @@ bool Workbook::deleteCellsUp(int32_t column, std::vector<int32_t> rows) {
 }
 
 bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
-    const ShiftedBlock moved = shiftedBlock(range, shift);
-    const Axis& a = *moved.axis;
-    const LineChange change = lineChange(moved, true);
-    std::vector<StoredCell> after;
-    for (StoredCell cell : storedCells(m_current, moved.block)) {
-        cell.first.*a.at += moved.length;
-        if (cell.first.*a.at > a.max) continue;
-        if (!cell.second.formula.isEmpty())
-            cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
-        after.push_back(cell);
-    }
-    moveAndFollow(
-        tr("Insert"), moved.block, std::move(after),
-        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
-        moved.block);
+    const LineChange change = lineChange(shiftedBlock(range, shift), true);
+    execute(std::make_unique<LineStepCommand>(tr("Insert"), m_current, change));
     moveLineLayout(tr("Insert"), shift, change.first, change.count, true);
     return true;
+}
+
+namespace {
+
+// The cells from the step's first line to the sheet's end, in its band: all that it may move.
+CellRange steppedBlock(const LineChange& change) {
+    return change.rows ? CellRange{change.first, change.bandFirst, kMaxRows, change.bandLast}
+                       : CellRange{change.bandFirst, change.first, change.bandLast, kMaxColumns};
+}
+
+// The cells a step takes off the sheet: the deleted lines, or those an insert pushes past the
+// sheet's end.
+CellRange goneBlock(const LineChange& change) {
+    const int32_t end = change.rows ? kMaxRows : kMaxColumns;
+    const int32_t first = change.insert ? std::max(change.first, end - change.count + 1)
+                                        : change.first;
+    const int32_t last = change.insert ? end : std::min(end, change.first + change.count - 1);
+    return change.rows ? CellRange{first, change.bandFirst, last, change.bandLast}
+                       : CellRange{change.bandFirst, first, change.bandLast, last};
+}
+
+// Where a cell stands after the step; false when the step takes it off the sheet.
+bool cellAfterStep(CellRef& cell, const LineChange& change) {
+    int32_t& along = change.rows ? cell.row : cell.column;
+    const int32_t across = change.rows ? cell.column : cell.row;
+    if (across < change.bandFirst || across > change.bandLast || along < change.first) return true;
+    if (change.insert) {
+        along += change.count;
+        return along <= (change.rows ? kMaxRows : kMaxColumns);
+    }
+    if (along < change.first + change.count) return false;
+    along -= change.count;
+    return true;
+}
+
+}  // namespace
+
+void Workbook::stepLines(int sheetIndex, const LineChange& change, std::vector<StoredCell>& gone,
+                         std::vector<Sheet::FormerReferences>& former) {
+    Sheet& s = sheet(sheetIndex);
+    // Only the cells the step takes off are kept; the rest move in place.
+    gone = storedCells(sheetIndex, goneBlock(change));
+    former.clear();
+    std::vector<CellRef> mayChange;
+    s.shiftLines(change, mayChange, &former);
+    std::vector<CellRange> changed;
+    changed.reserve(mayChange.size());
+    for (const CellRef& cell : mayChange)
+        changed.push_back(CellRange{cell.row, cell.column, cell.row, cell.column});
+    recalculateFrom(sheetIndex, changed);
+    notifyCells(sheetIndex, steppedBlock(change));
+}
+
+void Workbook::unstepLines(int sheetIndex, const LineChange& change,
+                           const std::vector<StoredCell>& gone,
+                           const std::vector<Sheet::FormerReferences>& former) {
+    Sheet& s = sheet(sheetIndex);
+    LineChange inverse = change;
+    inverse.insert = !change.insert;
+    std::vector<CellRef> mayChange;
+    s.shiftLines(inverse, mayChange, nullptr);
+    std::vector<CellRange> changed;
+    changed.reserve(mayChange.size() + former.size() + 1);
+    // The references the step changed, as they were: a reference made #REF!, or a range the
+    // step grew or shrank, is not put back by the inverse step alone.
+    for (const Sheet::FormerReferences& f : former) {
+        CellRef at = f.cell;
+        cellAfterStep(at, inverse);
+        s.setFormulaReferences(at.row, at.column, f);
+        changed.push_back(CellRange{at.row, at.column, at.row, at.column});
+    }
+    for (const StoredCell& cell : gone)
+        s.setContent(cell.first.row, cell.first.column, cell.second);
+    for (const CellRef& cell : mayChange)
+        changed.push_back(CellRange{cell.row, cell.column, cell.row, cell.column});
+    if (!gone.empty()) changed.push_back(goneBlock(change));
+    recalculateFrom(sheetIndex, changed);
+    notifyCells(sheetIndex, steppedBlock(change));
 }
 
 void Workbook::moveLineLayout(const QString& text, ShiftKind shift, int32_t first, int32_t count,

@@ -203,6 +203,13 @@ public:
                       const std::vector<StoredCell>& cells, const CellRange& bounds);
     // Cells of `bounds` were put back directly: recalculates and announces them.
     void cellsRestored(int sheet, const CellRange& bounds);
+    // A structural step on a sheet, its cells moved in place: `gone` gets the cells it takes off
+    // the sheet, `former` the references it changed; and the step undone by its inverse with
+    // those put back.
+    void stepLines(int sheet, const LineChange& change, std::vector<StoredCell>& gone,
+                   std::vector<Sheet::FormerReferences>& former);
+    void unstepLines(int sheet, const LineChange& change, const std::vector<StoredCell>& gone,
+                     const std::vector<Sheet::FormerReferences>& former);
     void setLayout(int sheet, const SheetLayout& layout);
     void insertSheetObjects(int position, std::vector<std::unique_ptr<Sheet>> sheets);
     std::unique_ptr<Sheet> takeSheet(int index);

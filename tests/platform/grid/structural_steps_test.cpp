@@ -204,26 +204,28 @@ TEST(StructuralSteps, DeletionsInOneStepLeaveWhatDeletingOneByOneLeaves) {
 }
 
 // Many changes in one undo step, as a tool's run or a workbook window's open step gathers them:
-// one Undo puts the sheet back as undoing each change in turn would, and the step keeps one
-// copy of the cells the changes reached, not two for every change (600 row steps on a window's
-// sheet held some 140 MB).
+// one Undo puts the sheet back as undoing each change in turn would. A structural step keeps
+// the cells it takes off the sheet and the formulas whose references it changes, never a copy
+// of the cells it moves (600 row steps on a window's sheet held some 140 MB when each kept the
+// cells below it).
 TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
     Workbook book;
     StepsFixture(book);
     const std::string original = StepSnapshot(book);
-    const CellRange sheet{1, 1, kMaxRows, kMaxColumns};
-    const size_t cells = book.storedCells(1, sheet).size();
+    const size_t formulas = size_t(book.sheet(1).formulas().size());
     book.beginUndoStep();
-    size_t mostChanges = 0, mostCells = 0;
+    size_t mostKeptByAStep = 0;
     for (int i = 0; i < 200; ++i) {
         book.sortRange(CellRange{1, 1, kStepRows, 2}, {SortKey{1, i % 2 == 1}});
+        size_t kept = book.undoStepCells();
         book.insertRange(CellRange{4 + i % 3, 1, 4 + i % 3, 1}, ShiftKind::WholeRows);
+        mostKeptByAStep = std::max(mostKeptByAStep, book.undoStepCells() - kept);
+        kept = book.undoStepCells();
         book.deleteRange(CellRange{5, 1, 5, 1}, ShiftKind::WholeRows);
-        mostChanges = std::max(mostChanges, book.undoStepChanges());
-        mostCells = std::max(mostCells, book.undoStepCells());
+        // The deleted row's cells (seven at most) beside the formulas.
+        mostKeptByAStep = std::max(mostKeptByAStep, book.undoStepCells() - kept - 7);
     }
-    EXPECT_EQ(mostChanges, 1u);
-    EXPECT_LE(mostCells, cells);
+    EXPECT_LE(mostKeptByAStep, formulas);
     EXPECT_EQ(book.undoText(), QStringLiteral("Delete"));
     const std::string after = StepSnapshot(book);
     book.recalculate();
