@@ -434,8 +434,8 @@ bool StackBudgetSpent() {
 class Evaluator {
 public:
     explicit Evaluator(const CellReader& read) : m_read(read) {}
-    Evaluator(const CellReader& read, const std::vector<FormulaReference>* references,
-              int32_t row, int32_t column)
+    Evaluator(const CellReader& read, const std::vector<FormulaReference>* references, int32_t row,
+              int32_t column)
         : m_read(read), m_references(references), m_row(row), m_column(column) {}
 
     FormulaValue eval(const FormulaNode& n) {

@@ -61,15 +61,49 @@ void FormulaDependencies::add(int32_t row, int32_t column, const FormulaNode& no
     add(row, column, formulaReferences(node), node.kind == FormulaNode::Kind::Error);
 }
 
-void FormulaDependencies::refile(
-    const std::function<void(const std::function<void(uint64_t, std::vector<CellRange>, bool)>&)>&
-        visit) {
-    const int32_t formulas = size();
-    clear();
-    m_references.reserve(formulas);
-    visit([&](uint64_t key, std::vector<CellRange> ranges, bool unparsed) {
-        add(int32_t(key >> 32), int32_t(key & 0xFFFFFFFF), std::move(ranges), unparsed);
-    });
+void FormulaDependencies::shift(const LineChange& change,
+                                const std::function<bool(uint64_t&)>& moveCell) {
+    // The single cells read: each entry moves with its cell, and names its readers where they
+    // went; entries left by removed formulas go.
+    QHash<uint64_t, std::vector<uint64_t>> cells;
+    cells.reserve(m_cells.size());
+    int64_t entries = 0;
+    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
+        uint64_t cell = it.key();
+        if (!moveCell(cell)) continue;
+        std::vector<uint64_t>& keys = *it;
+        std::erase_if(keys, [&](uint64_t& key) {
+            return (m_staleCells != 0 && !m_references.contains(key)) || !moveCell(key);
+        });
+        if (keys.empty()) continue;
+        entries += int64_t(keys.size());
+        cells.emplace(cell, std::move(keys));
+    }
+    m_cells = std::move(cells);
+    m_staleCells = 0;
+    QHash<uint64_t, std::vector<CellRange>> references;
+    references.reserve(m_references.size());
+    for (auto it = m_references.begin(); it != m_references.end(); ++it) {
+        uint64_t key = it.key();
+        if (!moveCell(key)) continue;
+        std::vector<CellRange>& ranges = *it;
+        std::erase_if(ranges, [&](CellRange& r) { return !rangeAfterLineChange(r, change); });
+        references.emplace(key, std::move(ranges));
+    }
+    m_references = std::move(references);
+    QHash<uint64_t, bool> unparsed;
+    for (auto it = m_unparsed.cbegin(); it != m_unparsed.cend(); ++it) {
+        uint64_t key = it.key();
+        if (moveCell(key)) unparsed.insert(key, true);
+    }
+    m_unparsed = std::move(unparsed);
+    // Ranges are few beside single cells: they are filed again.
+    m_buckets.clear();
+    m_wide.clear();
+    m_entries = m_liveEntries = entries;
+    for (auto it = m_references.cbegin(); it != m_references.cend(); ++it)
+        for (const CellRange& r : *it)
+            if (r.row1 != r.row2 || r.column1 != r.column2) file(it.key(), r);
 }
 
 void FormulaDependencies::add(int32_t row, int32_t column, std::vector<CellRange> ranges,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/grid/formula_references.h"
 #include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
@@ -25,10 +26,10 @@ public:
     // A formula that reads the ranges; `unparsed` when its parse gave an error value.
     void add(int32_t row, int32_t column, std::vector<CellRange> ranges, bool unparsed);
     void remove(int32_t row, int32_t column);
-    // Files every formula anew, after cells moved: `visit(add)` calls add(key, ranges, unparsed)
-    // for each formula of the sheet, as it stands now.
-    void refile(const std::function<void(const std::function<void(uint64_t, std::vector<CellRange>,
-                                                                   bool)>&)>& visit);
+    // Cells were inserted or deleted as `change` says: `moveCell` moves a cell key where its cell
+    // went (false when it is gone). Every entry follows its cells, as the formulas' references
+    // do, without a look at the formulas.
+    void shift(const LineChange& change, const std::function<bool(uint64_t&)>& moveCell);
     void clear();
     bool empty() const { return m_references.isEmpty(); }
     int32_t size() const { return int32_t(m_references.size()); }

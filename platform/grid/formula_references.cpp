@@ -35,8 +35,8 @@ bool rangeAfterLineChange(CellRange& range, const LineChange& change) {
 }
 
 QString formulaAfterLineChange(const QString& source, const LineChange& change) {
-    return rewriteReferences(source,
-                             [&](ReferenceSpan& r) { return rangeAfterLineChange(r.range, change); });
+    return rewriteReferences(
+        source, [&](ReferenceSpan& r) { return rangeAfterLineChange(r.range, change); });
 }
 
 QString formulaAfterLinesDeleted(const QString& source, const LinesDeleted& deleted) {

@@ -62,9 +62,7 @@ FormerCells CellMoveCommand::takeFormerCells() {
 LineStepCommand::LineStepCommand(QString text, int sheet, LineChange change)
     : GridCommand(std::move(text)), m_sheet(sheet), m_change(change) {}
 
-void LineStepCommand::redo(Workbook& book) {
-    book.stepLines(m_sheet, m_change, m_gone, m_former);
-}
+void LineStepCommand::redo(Workbook& book) { book.stepLines(m_sheet, m_change, m_gone, m_former); }
 void LineStepCommand::undo(Workbook& book) {
     book.unstepLines(m_sheet, m_change, m_gone, m_former);
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -153,8 +153,7 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
     } else {
         FormulaCell cell{row, column, parseFormula(content.formula), content.formula,
                          heldReferences(content.formula, row, column)};
-        m_dependencies.add(row, column, cell.ranges(),
-                           cell.node->kind == FormulaNode::Kind::Error);
+        m_dependencies.add(row, column, cell.ranges(), cell.node->kind == FormulaNode::Kind::Error);
         m_formulas.insert(key, std::move(cell));
     }
     Column& col = m_columns[size_t(column)];
@@ -399,12 +398,15 @@ void Sheet::copyRows(Column& target, int32_t to, Column& source, int32_t from, i
         part(&Block::styles);
         part(&Block::flags);
     };
-    const auto room = [](int32_t row) { return kBlockRows - int32_t(size_t(row - 1) & (kBlockRows - 1)); };
+    const auto room = [](int32_t row) {
+        return kBlockRows - int32_t(size_t(row - 1) & (kBlockRows - 1));
+    };
     if (&target == &source && to > from) {
         // Backwards, so that no row is overwritten before it is copied.
         for (int32_t left = count; left > 0;) {
             const int32_t sEnd = from + left - 1, dEnd = to + left - 1;
-            const int32_t n = std::min({left, kBlockRows - room(sEnd) + 1, kBlockRows - room(dEnd) + 1});
+            const int32_t n =
+                std::min({left, kBlockRows - room(sEnd) + 1, kBlockRows - room(dEnd) + 1});
             piece(sEnd - n + 1, dEnd - n + 1, n);
             left -= n;
         }
@@ -485,10 +487,12 @@ void Sheet::shiftStorage(const LineChange& change) {
     if (row1 == 1 && row2 == kMaxRows) {
         // Whole columns: the columns themselves move.
         if (change.insert) {
-            for (int32_t c = std::max(change.first, kMaxColumns - change.count + 1); c <= lastColumn; ++c)
+            for (int32_t c = std::max(change.first, kMaxColumns - change.count + 1);
+                 c <= lastColumn; ++c)
                 releaseRows(m_columns[size_t(c)], 1, kMaxRows);
             const auto begin = m_columns.begin() + change.first;
-            std::rotate(begin, m_columns.end() - std::min(change.count, kMaxColumns - change.first + 1),
+            std::rotate(begin,
+                        m_columns.end() - std::min(change.count, kMaxColumns - change.first + 1),
                         m_columns.end());
             for (int32_t c = change.first; c <= std::min(last, kMaxColumns); ++c)
                 m_columns[size_t(c)] = Column{};
@@ -506,7 +510,8 @@ void Sheet::shiftStorage(const LineChange& change) {
     // The band's rows of each column from the step on, across.
     const int32_t rows = row2 - row1 + 1;
     if (change.insert) {
-        for (int32_t c = std::max(change.first, kMaxColumns - change.count + 1); c <= lastColumn; ++c)
+        for (int32_t c = std::max(change.first, kMaxColumns - change.count + 1); c <= lastColumn;
+             ++c)
             releaseRows(m_columns[size_t(c)], row1, row2);
         for (int32_t c = std::min(lastColumn, kMaxColumns - change.count); c >= change.first; --c)
             copyRows(m_columns[size_t(c + change.count)], row1, m_columns[size_t(c)], row1, rows);
@@ -517,10 +522,12 @@ void Sheet::shiftStorage(const LineChange& change) {
             releaseRows(m_columns[size_t(c)], row1, row2);
         for (int32_t c = change.first; c + change.count <= lastColumn; ++c)
             copyRows(m_columns[size_t(c)], row1, m_columns[size_t(c + change.count)], row1, rows);
-        for (int32_t c = std::max(change.first, lastColumn - change.count + 1); c <= lastColumn; ++c)
+        for (int32_t c = std::max(change.first, lastColumn - change.count + 1); c <= lastColumn;
+             ++c)
             zeroRows(m_columns[size_t(c)], row1, row2);
     }
-    for (int32_t c = change.first; c <= std::min(lastColumn + (change.insert ? change.count : 0), kMaxColumns); ++c)
+    for (int32_t c = change.first;
+         c <= std::min(lastColumn + (change.insert ? change.count : 0), kMaxColumns); ++c)
         recomputeLastRow(m_columns[size_t(c)]);
 }
 
@@ -564,8 +571,8 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
             const int32_t along2 = change.rows ? was.row2 : was.column2;
             const int32_t across1 = change.rows ? was.column1 : was.row1;
             const int32_t across2 = change.rows ? was.column2 : was.row2;
-            const bool reached = along2 >= change.first && across2 >= change.bandFirst &&
-                                 across1 <= change.bandLast;
+            const bool reached =
+                along2 >= change.first && across2 >= change.bandFirst && across1 <= change.bandLast;
             const bool whole = inBand(across1) && inBand(across2) &&
                                along1 >= (change.insert ? change.first : last + 1);
             if (!kept || (reached && !whole)) mayChangeValue = true;
@@ -582,12 +589,14 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
         if (mayChangeValue) mayChange.push_back(CellRef{row, column});
         f.row = row;
         f.column = column;
-        moved.insert(cellKey(row, column), std::move(f));
+        moved.emplace(cellKey(row, column), std::move(f));
     }
     m_formulas = std::move(moved);
-    m_dependencies.refile([&](const auto& add) {
-        for (auto it = m_formulas.cbegin(); it != m_formulas.cend(); ++it)
-            add(it.key(), it->ranges(), !it->node || it->node->kind == FormulaNode::Kind::Error);
+    m_dependencies.shift(change, [&](uint64_t& key) {
+        int32_t row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
+        if (!follow(row, column)) return false;
+        key = cellKey(row, column);
+        return true;
     });
 }
 

@@ -1013,8 +1013,8 @@ CellRange steppedBlock(const LineChange& change) {
 // sheet's end.
 CellRange goneBlock(const LineChange& change) {
     const int32_t end = change.rows ? kMaxRows : kMaxColumns;
-    const int32_t first = change.insert ? std::max(change.first, end - change.count + 1)
-                                        : change.first;
+    const int32_t first =
+        change.insert ? std::max(change.first, end - change.count + 1) : change.first;
     const int32_t last = change.insert ? end : std::min(end, change.first + change.count - 1);
     return change.rows ? CellRange{first, change.bandFirst, last, change.bandLast}
                        : CellRange{change.bandFirst, first, change.bandLast, last};
