@@ -118,10 +118,8 @@ CellContent Sheet::content(int32_t row, int32_t column) const {
     c.style = styleIn(*block, i);
     if (const uint32_t text = textIn(*block, i)) c.text = m_strings[text - 1].text;
     const uint8_t flags = flagsIn(*block, i);
-    if (flags & 1) {
-        const auto it = m_formulas.constFind(cellKey(row, column));
-        if (it != m_formulas.cend()) c.formula = it->text();
-    }
+    if ((flags & 1) && block->formulas && block->formulas[i])
+        c.formula = m_formulaCells[block->formulas[i] - 1].text();
     c.error = FormulaError(flags >> 4);
     return c;
 }
@@ -141,20 +139,17 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
         made(block.numbers)[i] = content.number;
     block.kinds[i] = content.kind;
     if (content.style != 0 || block.styles) made(block.styles)[i] = content.style;
-    const bool wasFormula = flagsIn(block, i) & 1;
+    const uint32_t former = block.formulas ? block.formulas[i] : 0;
     const auto flags = uint8_t((content.formula.isEmpty() ? 0 : 1) | (uint8_t(content.error) << 4));
     if (flags != 0 || block.flags) made(block.flags)[i] = flags;
-    const uint64_t key = cellKey(row, column);
-    if (content.formula.isEmpty()) {
-        if (wasFormula) {
-            m_formulas.remove(key);
-            m_dependencies.remove(row, column);
-        }
-    } else {
+    if (former) {
+        releaseFormula(former);
+        block.formulas[i] = 0;
+    }
+    if (!content.formula.isEmpty()) {
         FormulaCell cell{row, column, parseFormula(content.formula), content.formula,
                          heldReferences(content.formula, row, column)};
-        m_dependencies.add(row, column, cell.ranges(), cell.node->kind == FormulaNode::Kind::Error);
-        m_formulas.insert(key, std::move(cell));
+        made(block.formulas)[i] = newFormula(std::move(cell));
     }
     Column& col = m_columns[size_t(column)];
     if (content.hasValue()) {
@@ -164,34 +159,68 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
     }
 }
 
+bool Sheet::FormulaCell::parsed() const { return node && node->kind != FormulaNode::Kind::Error; }
+
 std::vector<CellRange> Sheet::FormulaCell::ranges() const {
     std::vector<CellRange> out;
     // A formula that did not parse reads nothing; its references stand in its text alone.
-    if (!node || node->kind == FormulaNode::Kind::Error) return out;
+    if (!parsed()) return out;
     out.reserve(references.size());
     for (const FormulaReference& r : references)
         if (!r.deleted) out.push_back(r.at(row, column));
     return out;
 }
 
+uint32_t Sheet::newFormula(FormulaCell cell) {
+    cell.live = true;
+    uint32_t id = 0;
+    if (!m_freeFormulas.empty()) {
+        id = m_freeFormulas.back();
+        m_freeFormulas.pop_back();
+        m_formulaCells[id - 1] = std::move(cell);
+    } else {
+        m_formulaCells.push_back(std::move(cell));
+        id = uint32_t(m_formulaCells.size());
+    }
+    const FormulaCell& f = m_formulaCells[id - 1];
+    m_dependencies.add(id, f.ranges(), !f.parsed());
+    ++m_formulaCount;
+    return id;
+}
+
+void Sheet::releaseFormula(uint32_t id) {
+    if (id == 0 || !m_formulaCells[id - 1].live) return;
+    m_dependencies.remove(id);
+    m_formulaCells[id - 1] = FormulaCell{};
+    m_freeFormulas.push_back(id);
+    --m_formulaCount;
+}
+
+uint32_t Sheet::formulaId(int32_t row, int32_t column) const {
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block && block->formulas ? block->formulas[i] : 0;
+}
+
 void Sheet::setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former) {
-    auto it = m_formulas.find(cellKey(row, column));
-    if (it == m_formulas.end()) return;
-    it->source = former.source;
-    it->node = former.node;
-    it->references = former.references;
-    m_dependencies.add(row, column, it->ranges(),
-                       !it->node || it->node->kind == FormulaNode::Kind::Error);
+    const uint32_t id = formulaId(row, column);
+    if (id == 0) return;
+    FormulaCell& f = m_formulaCells[id - 1];
+    f.source = former.source;
+    f.node = former.node;
+    f.references = former.references;
+    m_dependencies.add(id, f.ranges(), !f.parsed());
 }
 
 void Sheet::setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node) {
-    auto it = m_formulas.find(cellKey(row, column));
-    if (it == m_formulas.end()) return;
-    if (node)
-        m_dependencies.add(row, column, *node);
+    const uint32_t id = formulaId(row, column);
+    if (id == 0) return;
+    FormulaCell& f = m_formulaCells[id - 1];
+    f.node = std::move(node);
+    if (f.node)
+        m_dependencies.add(id, f.ranges(), !f.parsed());
     else
-        m_dependencies.remove(row, column);
-    it->node = std::move(node);
+        m_dependencies.remove(id);
 }
 
 void Sheet::setFormulaResult(int32_t row, int32_t column, ValueKind kind, double number,
@@ -397,6 +426,7 @@ void Sheet::copyRows(Column& target, int32_t to, Column& source, int32_t from, i
         part(&Block::texts);
         part(&Block::styles);
         part(&Block::flags);
+        part(&Block::formulas);
     };
     const auto room = [](int32_t row) {
         return kBlockRows - int32_t(size_t(row - 1) & (kBlockRows - 1));
@@ -433,6 +463,7 @@ void Sheet::zeroRows(Column& col, int32_t from, int32_t to) {
             part(&Block::texts);
             part(&Block::styles);
             part(&Block::flags);
+            part(&Block::formulas);
         }
         row += n;
     }
@@ -446,6 +477,12 @@ void Sheet::releaseRows(Column& col, int32_t from, int32_t to) {
         const Block* block = columnBlock(col, size_t(row - 1) >> kBlockShift, false);
         if (block && block->texts)
             for (int32_t k = 0; k < n; ++k) releaseText(block->texts[i + size_t(k)]);
+        if (block && block->formulas)
+            for (int32_t k = 0; k < n; ++k) {
+                uint32_t& id = block->formulas[i + size_t(k)];
+                releaseFormula(id);
+                id = 0;
+            }
         row += n;
     }
 }
@@ -534,7 +571,7 @@ void Sheet::shiftStorage(const LineChange& change) {
 void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange,
                        std::vector<FormerReferences>* former) {
     shiftStorage(change);
-    if (m_formulas.isEmpty()) return;
+    if (m_formulaCount == 0) return;
     const int32_t last = change.first + change.count - 1;
     const int32_t end = change.rows ? kMaxRows : kMaxColumns;
     const auto inBand = [&](int32_t across) {
@@ -552,12 +589,11 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
         along -= change.count;
         return true;
     };
-    QHash<uint64_t, FormulaCell> moved;
-    moved.reserve(m_formulas.size());
-    for (auto it = m_formulas.begin(); it != m_formulas.end(); ++it) {
-        FormulaCell& f = *it;
+    for (FormulaCell& f : m_formulaCells) {
+        if (!f.live) continue;
         int32_t row = f.row, column = f.column;
-        if (!follow(row, column)) continue;
+        // The cells the step took off gave up their formulas: this one stays on the sheet.
+        follow(row, column);
         bool changed = false, mayChangeValue = false;
         std::vector<FormulaReference> before;
         for (FormulaReference& r : f.references) {
@@ -589,15 +625,8 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
         if (mayChangeValue) mayChange.push_back(CellRef{row, column});
         f.row = row;
         f.column = column;
-        moved.emplace(cellKey(row, column), std::move(f));
     }
-    m_formulas = std::move(moved);
-    m_dependencies.shift(change, [&](uint64_t& key) {
-        int32_t row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
-        if (!follow(row, column)) return false;
-        key = cellKey(row, column);
-        return true;
-    });
+    m_dependencies.shift(change);
 }
 
 Sheet::Block* Sheet::CellWriter::lookUp(int32_t row, int32_t column) {
@@ -697,7 +726,9 @@ void Sheet::clearAll() {
     m_largeSlabs = false;
     m_strings.clear();
     m_freeStrings.clear();
-    m_formulas.clear();
+    m_formulaCells.clear();
+    m_freeFormulas.clear();
+    m_formulaCount = 0;
     m_dependencies.clear();
 }
 

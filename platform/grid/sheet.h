@@ -20,6 +20,10 @@ namespace korvane::platform::grid {
 
 struct FormulaNode;
 
+inline uint64_t cellKey(int32_t row, int32_t column) {
+    return (uint64_t(uint32_t(row)) << 32) | uint32_t(column);
+}
+
 // A cell's whole state, as commands snapshot it and files store it.
 struct CellContent {
     ValueKind kind = ValueKind::Empty;
@@ -73,7 +77,8 @@ public:
     uint16_t styleAt(int32_t row, int32_t column) const;
     void setStyleAt(int32_t row, int32_t column, uint16_t style);
 
-    // Formula cells and their parsed form, kept for recalculation.
+    // Formula cells and their parsed form, kept for recalculation. Each has a number of its own
+    // (1 on), which its cell holds and which stays with it when the cell moves.
     struct FormulaCell {
         int32_t row = 0;
         int32_t column = 0;
@@ -82,12 +87,30 @@ public:
         // Each reference of the source as the cell holds it: moved with the cells it names,
         // a formula is left as it was.
         std::vector<FormulaReference> references;
+        bool live = false;
         // The source as it reads at the formula's cell now.
         QString text() const { return heldFormulaText(source, references, row, column); }
         // The ranges it reads now.
         std::vector<CellRange> ranges() const;
+        bool parsed() const;
     };
-    const QHash<uint64_t, FormulaCell>& formulas() const { return m_formulas; }
+    // The formula's number at a cell; 0 for a cell without one.
+    uint32_t formulaId(int32_t row, int32_t column) const;
+    const FormulaCell* formulaAt(int32_t row, int32_t column) const {
+        const uint32_t id = formulaId(row, column);
+        return id ? &m_formulaCells[id - 1] : nullptr;
+    }
+    const FormulaCell& formula(uint32_t id) const { return m_formulaCells[id - 1]; }
+    uint64_t formulaKey(uint32_t id) const {
+        const FormulaCell& f = formula(id);
+        return cellKey(f.row, f.column);
+    }
+    size_t formulaCount() const { return m_formulaCount; }
+    template <class Visit>
+    void forEachFormula(Visit visit) const {
+        for (const FormulaCell& f : m_formulaCells)
+            if (f.live) visit(f);
+    }
     // Which formulas read which cells, kept as formulas are entered and removed.
     const FormulaDependencies& dependencies() const { return m_dependencies; }
     void setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node);
@@ -173,6 +196,7 @@ private:
         uint32_t* texts;  // 1-based index into m_strings; 0 = no text
         uint16_t* styles;
         uint8_t* flags;  // bit 0 formula; bits 1-2 the recalculation's state; bits 4-7 the error
+        uint32_t* formulas;  // the number of the cell's formula; 0 = none
     };
     static double numberIn(const Block& b, size_t i) { return b.numbers ? b.numbers[i] : 0.0; }
     static uint32_t textIn(const Block& b, size_t i) { return b.texts ? b.texts[i] : 0; }
@@ -213,7 +237,7 @@ private:
     void copyRows(Column& target, int32_t to, Column& source, int32_t from, int32_t count);
     // Rows from..to of a column emptied, without a look at what they held.
     void zeroRows(Column& column, int32_t from, int32_t to);
-    // Gives up the texts of rows from..to of a column.
+    // Gives up the texts and formulas of rows from..to of a column.
     void releaseRows(Column& column, int32_t from, int32_t to);
     // The last row a column's blocks reach.
     static int32_t blockEnd(const Column& column) {
@@ -265,7 +289,12 @@ private:
     };
     TextStore m_strings;
     std::vector<uint32_t> m_freeStrings;
-    QHash<uint64_t, FormulaCell> m_formulas;
+    // Made a formula's number for the cell, or given it up.
+    uint32_t newFormula(FormulaCell cell);
+    void releaseFormula(uint32_t id);
+    std::vector<FormulaCell> m_formulaCells;  // by number - 1
+    std::vector<uint32_t> m_freeFormulas;
+    size_t m_formulaCount = 0;
     FormulaDependencies m_dependencies;
     SheetLayout m_layout;
     std::vector<CellRange> m_selection{CellRange{}};
@@ -387,10 +416,6 @@ void Sheet::forEachNumber(int32_t column, int32_t row1, int32_t row2, Visit&& vi
                 visit(base + i + 1, numberIn(*block, size_t(i)));
         }
     }
-}
-
-inline uint64_t cellKey(int32_t row, int32_t column) {
-    return (uint64_t(uint32_t(row)) << 32) | uint32_t(column);
 }
 
 }  // namespace korvane::platform::grid

@@ -755,20 +755,20 @@ void Workbook::notifyCells(int sheetIndex, const CellRange& range) {
 void Workbook::recalculate() {
     for (int si = 1; si <= sheetCount(); ++si) {
         Sheet& s = sheet(si);
-        if (s.formulas().isEmpty()) continue;
+        if (s.formulaCount() == 0) continue;
         std::vector<uint64_t> keys;
-        keys.reserve(size_t(s.formulas().size()));
-        for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it) {
-            s.setRecalcState(it->row, it->column, 1);
-            keys.push_back(it.key());
-        }
+        keys.reserve(s.formulaCount());
+        s.forEachFormula([&](const Sheet::FormulaCell& f) {
+            s.setRecalcState(f.row, f.column, 1);
+            keys.push_back(cellKey(f.row, f.column));
+        });
         evaluateFormulas(si, keys);
     }
 }
 
 void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
     Sheet& s = sheet(si);
-    if (s.formulas().isEmpty()) return;
+    if (s.formulaCount() == 0) return;
     const FormulaDependencies& index = s.dependencies();
     // The formulas to compute again: those written into the changed cells, and every formula
     // that reads a cell whose value may have changed, followed until none is left.
@@ -785,9 +785,10 @@ void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
         block = clampRange(block);
         const int64_t area =
             (int64_t(block.row2) - block.row1 + 1) * (int64_t(block.column2) - block.column1 + 1);
-        if (area > int64_t(s.formulas().size())) {
-            for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it)
-                if (block.contains(it->row, it->column)) mark(it.key());
+        if (area > int64_t(s.formulaCount())) {
+            s.forEachFormula([&](const Sheet::FormulaCell& f) {
+                if (block.contains(f.row, f.column)) mark(cellKey(f.row, f.column));
+            });
         } else {
             for (int32_t c = block.column1; c <= block.column2; ++c)
                 for (int32_t r = block.row1; r <= block.row2; ++r)
@@ -798,7 +799,7 @@ void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
     while (!queue.empty()) {
         const CellRange block = queue.back();
         queue.pop_back();
-        index.readersOf(block, mark);
+        index.readersOf(block, [&](uint32_t formula) { mark(s.formulaKey(formula)); });
     }
     if (!keys.empty()) evaluateFormulas(si, keys);
 }
@@ -833,7 +834,8 @@ void Workbook::evaluateFormulas(int si, const std::vector<uint64_t>& keys) {
     // through the formulas to compute when the range is larger than their number; appended to
     // `out`.
     auto dependencies = [&](uint64_t key, std::vector<uint64_t>& out) {
-        const std::vector<CellRange>* ranges = index.references(key);
+        const std::vector<CellRange>* ranges =
+            index.references(s.formulaId(int32_t(key >> 32), int32_t(key & 0xFFFFFFFF)));
         if (!ranges) return;
         for (const CellRange& r : *ranges) {
             const int64_t area =
@@ -865,10 +867,10 @@ void Workbook::evaluateFormulas(int si, const std::vector<uint64_t>& keys) {
     };
     auto compute = [&](uint64_t key) {
         const int32_t row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
-        const auto it = s.formulas().constFind(key);
-        FormulaValue v = it == s.formulas().constEnd() || !it->node
+        const Sheet::FormulaCell* f = s.formulaAt(row, column);
+        FormulaValue v = !f || !f->node
                              ? FormulaValue::fromError(FormulaError::Ref)
-                             : evaluateFormula(*it->node, read, it->references, row, column);
+                             : evaluateFormula(*f->node, read, f->references, row, column);
         if (v.kind == ValueKind::Empty) v = FormulaValue::fromNumber(0);
         if (s.kind(row, column) != v.kind || s.numberAt(row, column) != v.number ||
             s.textAt(row, column) != v.text || s.errorAt(row, column) != v.error) {
@@ -1271,7 +1273,8 @@ void Workbook::moveAndFollow(const QString& text, const CellRange& block,
     // name a cell of the reach can, so the index names the few to look at, in row order.
     std::vector<StoredCell> formulasBefore, formulasAfter;
     std::vector<uint64_t> keys;
-    current().dependencies().mayName(reach, [&](uint64_t key) { keys.push_back(key); });
+    current().dependencies().mayName(
+        reach, [&](uint32_t formula) { keys.push_back(current().formulaKey(formula)); });
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const uint64_t key : keys) {

@@ -212,7 +212,7 @@ TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
     Workbook book;
     StepsFixture(book);
     const std::string original = StepSnapshot(book);
-    const size_t formulas = size_t(book.sheet(1).formulas().size());
+    const size_t formulas = book.sheet(1).formulaCount();
     book.beginUndoStep();
     size_t mostKeptByAStep = 0;
     for (int i = 0; i < 200; ++i) {
