@@ -202,14 +202,18 @@ uint32_t Sheet::formulaId(int32_t row, int32_t column) const {
     return block && block->formulas ? block->formulas[i] : 0;
 }
 
-void Sheet::setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former) {
+bool Sheet::setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former) {
     const uint32_t id = formulaId(row, column);
-    if (id == 0) return;
+    if (id == 0) return false;
     FormulaCell& f = m_formulaCells[id - 1];
+    // The inverse step puts most references back by itself.
+    if (f.node == former.node && f.references == former.references && f.source == former.source)
+        return false;
     f.source = former.source;
     f.node = former.node;
     f.references = former.references;
     m_dependencies.add(id, f.ranges(), !f.parsed());
+    return true;
 }
 
 void Sheet::setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node) {

@@ -122,8 +122,8 @@ public:
         std::vector<FormulaReference> references;
     };
     // Puts back a formula a structural step changed (its undo): the cell holds the formula the
-    // step left, or one entered as that reads.
-    void setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former);
+    // step left, or one entered as that reads. False when the cell holds it already.
+    bool setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former);
 
     // Cells inserted or deleted as `change` says, moved in place: the cells of deleted lines,
     // and those pushed off the sheet's end, are gone, and every formula's references follow

@@ -1069,8 +1069,8 @@ void Workbook::unstepLines(int sheetIndex, const LineChange& change,
     for (const Sheet::FormerReferences& f : former) {
         CellRef at = f.cell;
         cellAfterStep(at, inverse);
-        s.setFormulaReferences(at.row, at.column, f);
-        changed.push_back(CellRange{at.row, at.column, at.row, at.column});
+        if (s.setFormulaReferences(at.row, at.column, f))
+            changed.push_back(CellRange{at.row, at.column, at.row, at.column});
     }
     for (const StoredCell& cell : gone)
         s.setContent(cell.first.row, cell.first.column, cell.second);
