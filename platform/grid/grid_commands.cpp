@@ -80,6 +80,17 @@ bool CellRunCommand::inPlaces(int32_t row, int32_t column) const {
     return false;
 }
 
+bool CellRunCommand::holds(const CellRange& place) const {
+    if (place.row1 == place.row2 && place.column1 == place.column2 &&
+        m_singles.contains(cellKey(place.row1, place.column1)))
+        return true;
+    for (const CellRange& block : m_blocks)
+        if (place.row1 >= block.row1 && place.row2 <= block.row2 &&
+            place.column1 >= block.column1 && place.column2 <= block.column2)
+            return true;
+    return false;
+}
+
 void CellRunCommand::addPlace(const CellRange& place) {
     m_bounds =
         CellRange{std::min(m_bounds.row1, place.row1), std::min(m_bounds.column1, place.column1),

@@ -30,6 +30,8 @@ public:
     explicit GridCommand(QString text) : m_text(std::move(text)) {}
     virtual ~GridCommand() = default;
     const QString& text() const { return m_text; }
+    // The name of the latest change it stands for, for Undo's menu item.
+    void retitle(QString text) { m_text = std::move(text); }
     virtual void redo(Workbook& book) = 0;
     virtual void undo(Workbook& book) = 0;
     // The sheet of a change of cells and nothing else, whose undo its former cells give
@@ -101,6 +103,8 @@ public:
     void redo(Workbook& book) override;
     void undo(Workbook& book) override;
     size_t keptCells() const override { return m_gone.size() + m_former.size(); }
+    int sheet() const { return m_sheet; }
+    const LineChange& change() const { return m_change; }
 
 private:
     int m_sheet;
@@ -151,6 +155,8 @@ public:
     void undo(Workbook& book) override;
     int cellSheet() const override { return m_sheet; }
     size_t keptCells() const override { return m_cells.size(); }
+    // Whether the block lies in one of its places, whose cells it keeps.
+    bool holds(const CellRange& block) const;
 
 private:
     bool inPlaces(int32_t row, int32_t column) const;

@@ -281,6 +281,10 @@ double Workbook::number(int32_t row, int32_t column) const {
 
 bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const QString& text) {
     if (!isValidCell(row, column)) return false;
+    if (!isCellEditable(row, column)) {
+        announceRefusal();
+        return false;
+    }
     // A typed date brings its own date format.
     if (content.style == 0) content.style = current().styleAt(row, column);
     // A formula, or a write over one, goes through a command of its own, which keeps the
@@ -311,10 +315,10 @@ bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const
         s.setContent(row, column, content);
         return true;
     }
-    changeCells(text, CellRange{row, column, row, column},
-                content.isBlank() ? std::vector<StoredCell>{}
-                                  : std::vector<StoredCell>{{CellRef{row, column}, content}});
-    return true;
+    return changeCells(text, CellRange{row, column, row, column},
+                       content.isBlank()
+                           ? std::vector<StoredCell>{}
+                           : std::vector<StoredCell>{{CellRef{row, column}, content}});
 }
 
 bool Workbook::setNumber(int32_t row, int32_t column, double value) {
@@ -459,8 +463,41 @@ bool Workbook::isCellEditable(int32_t row, int32_t column) const {
     return !isProtected() || !cellStyle(row, column).locked;
 }
 
+bool Workbook::isBlockEditable(const CellRange& range) const {
+    if (!isProtected()) return true;
+    const CellRange block = clampRange(range);
+    // Every cell of the block holds a format that unlocks it, or no cell is locked.
+    int64_t unlocked = 0;
+    bool editable = true;
+    for (int32_t c = block.column1; c <= block.column2 && editable; ++c)
+        current().forEachInColumn(c, block.row1, block.row2, [&](int32_t, const CellContent& cell) {
+            if (m_styles.at(cell.style).locked)
+                editable = false;
+            else
+                ++unlocked;
+        });
+    return editable && (unlocked == block.cellCount() || !m_styles.at(0).locked);
+}
+
+void Workbook::announceRefusal() {
+    if (m_refusalAnnounced) return;
+    m_refusalAnnounced = true;
+    emit changeRefused(
+        tr("The sheet is locked: its cells cannot be changed.\r\n\r\nUse Lock "
+           "Sheet in the Format menu to unlock it."));
+}
+
+bool Workbook::refuseLocked(const CellRange& block) {
+    if (isBlockEditable(block)) return false;
+    announceRefusal();
+    return true;
+}
+
 bool Workbook::userEdit(int32_t row, int32_t column, const QString& text) {
-    if (!isCellEditable(row, column)) return false;
+    if (!isCellEditable(row, column)) {
+        announceRefusal();
+        return false;
+    }
     emit userEditStarting(row, column);
     return setEntry(row, column, text);
 }
@@ -579,10 +616,12 @@ std::vector<StoredCell> Workbook::storedCells(int sheetIndex, const CellRange& b
     return out;
 }
 
-void Workbook::changeCells(const QString& text, const CellRange& block,
+bool Workbook::changeCells(const QString& text, const CellRange& block,
                            std::vector<StoredCell> after) {
+    if (refuseLocked(block)) return false;
     execute(std::make_unique<CellBlockCommand>(text, m_current, block,
                                                storedCells(m_current, block), std::move(after)));
+    return true;
 }
 
 void Workbook::changeLayout(const QString& text, const SheetLayout& after) {
@@ -620,12 +659,78 @@ void Workbook::cellsRestored(int sheetIndex, const CellRange& bounds) {
     notifyCells(sheetIndex, bounds);
 }
 
+namespace {
+
+// Where a block of cells lay before a structural step: none, one or two blocks (the part before
+// the step and the part it moved; lines it inserted held nothing). False for a block the step's
+// band holds in part.
+bool blocksBeforeStep(const CellRange& block, const LineChange& change,
+                      std::vector<CellRange>& out) {
+    const int32_t across1 = change.rows ? block.column1 : block.row1;
+    const int32_t across2 = change.rows ? block.column2 : block.row2;
+    if (across2 < change.bandFirst || across1 > change.bandLast) {
+        out.push_back(block);
+        return true;
+    }
+    if (across1 < change.bandFirst || across2 > change.bandLast) return false;
+    const int32_t along1 = change.rows ? block.row1 : block.column1;
+    const int32_t along2 = change.rows ? block.row2 : block.column2;
+    const auto part = [&](int32_t from, int32_t to, int32_t by) {
+        if (from > to) return;
+        CellRange r = block;
+        (change.rows ? r.row1 : r.column1) = from + by;
+        (change.rows ? r.row2 : r.column2) = to + by;
+        out.push_back(r);
+    };
+    part(along1, std::min(along2, change.first - 1), 0);
+    if (change.insert)
+        part(std::max(along1, change.first + change.count), along2, -change.count);
+    else
+        part(std::max(along1, change.first), along2, change.count);
+    return true;
+}
+
+}  // namespace
+
 void Workbook::record(std::unique_ptr<GridCommand> command) {
     const int sheetIndex = command->cellSheet();
     if (sheetIndex == 0) {
         m_step.push_back(std::move(command));
         return;
     }
+    // A change after structural steps that follow a run of the same sheet: when every cell it
+    // changed lay, before those steps, in the run's places (or in a line a step inserted, which
+    // the step's undo takes away), the run's copies put it back and the change keeps nothing,
+    // so that a tool's steps keep one copy of the cells they reach.
+    std::vector<const LineChange*> steps;
+    size_t k = m_step.size();
+    for (; k > 0; --k) {
+        const auto* line = dynamic_cast<const LineStepCommand*>(m_step[k - 1].get());
+        if (!line || line->sheet() != sheetIndex) break;
+        steps.push_back(&line->change());
+    }
+    if (!steps.empty() && k > 0 && m_step[k - 1]->cellSheet() == sheetIndex)
+        if (const auto* run = dynamic_cast<const CellRunCommand*>(m_step[k - 1].get())) {
+            FormerCells former = command->takeFormerCells();
+            bool held = true;
+            for (const CellRange& place : former.places) {
+                std::vector<CellRange> blocks{place};
+                for (const LineChange* change : steps) {
+                    std::vector<CellRange> before;
+                    for (const CellRange& b : blocks)
+                        held = held && blocksBeforeStep(b, *change, before);
+                    blocks = std::move(before);
+                }
+                for (const CellRange& b : blocks) held = held && run->holds(b);
+                if (!held) break;
+            }
+            if (held) {
+                m_step.back()->retitle(command->text());
+                return;
+            }
+            m_step.push_back(std::make_unique<CellRunCommand>(command->text(), std::move(former)));
+            return;
+        }
     if (!m_step.empty() && m_step.back()->cellSheet() == sheetIndex)
         if (auto* run = dynamic_cast<CellRunCommand*>(m_step.back().get())) {
             run->join(command->text(), command->takeFormerCells());
@@ -689,6 +794,11 @@ void Workbook::applyMovedCells(int sheetIndex, const CellRange& block,
 void Workbook::adoptCells(const CellRange& changed, const CellRange& block,
                           std::vector<StoredCell> before, const QString& text) {
     closeBulkWrite();
+    // Written straight into a sheet whose cells are locked: the cells are put back as they were.
+    if (refuseLocked(changed)) {
+        restoreCells(m_current, {block}, before, block);
+        return;
+    }
     recalculateFrom(m_current, {changed, block});
     notifyCells(m_current, changed);
     if (m_recording) {
@@ -944,24 +1054,23 @@ bool Workbook::clearRange(const CellRange& range, ClearKind kind) {
             after.push_back(cell);
         }
     }
-    changeCells(tr("Clear"), r, std::move(after));
-    return true;
+    return changeCells(tr("Clear"), r, std::move(after));
 }
 
 bool Workbook::fillDown(const CellRange& range) {
     const CellRange r = clampRange(range);
-    changeCells(tr("Fill Down"), r, filledCells(current(), r, kDown, kAcross));
-    return true;
+    return changeCells(tr("Fill Down"), r, filledCells(current(), r, kDown, kAcross));
 }
 
 bool Workbook::fillRight(const CellRange& range) {
     const CellRange r = clampRange(range);
-    changeCells(tr("Fill Right"), r, filledCells(current(), r, kAcross, kDown));
-    return true;
+    return changeCells(tr("Fill Right"), r, filledCells(current(), r, kAcross, kDown));
 }
 
 bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
-    const LineChange change = lineChange(shiftedBlock(range, shift), false);
+    const ShiftedBlock moved = shiftedBlock(range, shift);
+    if (refuseLocked(moved.block)) return false;
+    const LineChange change = lineChange(moved, false);
     execute(std::make_unique<LineStepCommand>(tr("Delete"), m_current, change));
     moveLineLayout(tr("Delete"), shift, change.first, change.count, false);
     return true;
@@ -990,14 +1099,15 @@ bool Workbook::deleteCellsUp(int32_t column, std::vector<int32_t> rows) {
             cell.second.formula = formulaAfterLinesDeleted(cell.second.formula, deleted);
         after.push_back(cell);
     }
-    moveAndFollow(
+    return moveAndFollow(
         tr("Delete"), block, std::move(after),
         [&](const QString& formula) { return formulaAfterLinesDeleted(formula, deleted); }, block);
-    return true;
 }
 
 bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
-    const LineChange change = lineChange(shiftedBlock(range, shift), true);
+    const ShiftedBlock moved = shiftedBlock(range, shift);
+    if (refuseLocked(moved.block)) return false;
+    const LineChange change = lineChange(moved, true);
     execute(std::make_unique<LineStepCommand>(tr("Insert"), m_current, change));
     moveLineLayout(tr("Insert"), shift, change.first, change.count, true);
     return true;
@@ -1149,8 +1259,7 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
             after.push_back({ref, cell});
         }
     }
-    changeCells(tr("Sort"), r, std::move(after));
-    return true;
+    return changeCells(tr("Sort"), r, std::move(after));
 }
 
 QString Workbook::copyText(const CellRange& range) const {
@@ -1202,8 +1311,7 @@ bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
     }
     // Later entries for the same cell win when applied, so values follow the kept formats.
     after.insert(after.end(), values.begin(), values.end());
-    changeCells(tr("Paste"), block, std::move(after));
-    return true;
+    return changeCells(tr("Paste"), block, std::move(after));
 }
 
 CellClip Workbook::copyCells(const CellRange& range) const {
@@ -1251,8 +1359,7 @@ bool Workbook::pasteCells(int32_t row, int32_t column, const CellClip& clip) {
         row, column, clip,
         [&](const QString& formula) { return shiftFormula(formula, rowOffset, columnOffset); },
         block);
-    changeCells(tr("Paste"), block, std::move(after));
-    return true;
+    return changeCells(tr("Paste"), block, std::move(after));
 }
 
 bool Workbook::moveCells(int32_t row, int32_t column, const CellClip& clip) {
@@ -1261,14 +1368,14 @@ bool Workbook::moveCells(int32_t row, int32_t column, const CellClip& clip) {
     const auto follow = [&](const QString& formula) { return formulaAfterMove(formula, move); };
     CellRange block;
     std::vector<StoredCell> after = placedCells(row, column, clip, follow, block);
-    moveAndFollow(tr("Paste"), block, std::move(after), follow, clip.source);
-    return true;
+    return moveAndFollow(tr("Paste"), block, std::move(after), follow, clip.source);
 }
 
-void Workbook::moveAndFollow(const QString& text, const CellRange& block,
+bool Workbook::moveAndFollow(const QString& text, const CellRange& block,
                              std::vector<StoredCell> after,
                              const std::function<QString(const QString&)>& follow,
                              const CellRange& reach) {
+    if (refuseLocked(block) || refuseLocked(reach)) return false;
     // The formulas outside the block whose references follow the moved cells: only those that
     // name a cell of the reach can, so the index names the few to look at, in row order.
     std::vector<StoredCell> formulasBefore, formulasAfter;
@@ -1290,6 +1397,7 @@ void Workbook::moveAndFollow(const QString& text, const CellRange& block,
     execute(std::make_unique<CellMoveCommand>(text, m_current, block, storedCells(m_current, block),
                                               std::move(after), std::move(formulasBefore),
                                               std::move(formulasAfter)));
+    return true;
 }
 
 const CellStyle& Workbook::cellStyle(int32_t row, int32_t column) const {
@@ -1325,8 +1433,7 @@ bool Workbook::applyStyle(const CellRange& range, const CellStyle& style, uint32
                 if (!seen.contains(cellKey(row, c)))
                     after.push_back({CellRef{row, c}, styleOnly(fresh)});
     }
-    changeCells(tr("Format"), r, std::move(after));
-    return true;
+    return changeCells(tr("Format"), r, std::move(after));
 }
 
 bool Workbook::setNumberFormat(const CellRange& range, const QString& code) {
@@ -1482,6 +1589,7 @@ void Workbook::setPrintAreaFromSelection() { setPrintArea(selectionText()); }
 
 void Workbook::beginUndoStep() {
     closeBulkWrite();
+    m_refusalAnnounced = false;
     m_step.clear();
     m_recording = true;
     emit undoStepChanged();
@@ -1489,6 +1597,7 @@ void Workbook::beginUndoStep() {
 
 void Workbook::commitUndoStep() {
     closeBulkWrite();
+    m_refusalAnnounced = false;
     m_step.clear();
     m_recording = false;
     emit undoStepChanged();

@@ -207,17 +207,20 @@ TEST(StructuralSteps, DeletionsInOneStepLeaveWhatDeletingOneByOneLeaves) {
 // one Undo puts the sheet back as undoing each change in turn would. A structural step keeps
 // the cells it takes off the sheet and the formulas whose references it changes, never a copy
 // of the cells it moves (600 row steps on a window's sheet held some 140 MB when each kept the
-// cells below it).
+// cells below it), and the sorts between the steps, whose cells lay in the first sort's block
+// before them, keep nothing more.
 TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
     Workbook book;
     StepsFixture(book);
     const std::string original = StepSnapshot(book);
     const size_t formulas = book.sheet(1).formulaCount();
     book.beginUndoStep();
-    size_t mostKeptByAStep = 0;
+    size_t mostKeptByAStep = 0, keptBySorts = 0;
     for (int i = 0; i < 200; ++i) {
-        book.sortRange(CellRange{1, 1, kStepRows, 2}, {SortKey{1, i % 2 == 1}});
         size_t kept = book.undoStepCells();
+        book.sortRange(CellRange{1, 1, kStepRows, 2}, {SortKey{1, i % 2 == 1}});
+        if (i > 0) keptBySorts += book.undoStepCells() - kept;
+        kept = book.undoStepCells();
         book.insertRange(CellRange{4 + i % 3, 1, 4 + i % 3, 1}, ShiftKind::WholeRows);
         mostKeptByAStep = std::max(mostKeptByAStep, book.undoStepCells() - kept);
         kept = book.undoStepCells();
@@ -226,6 +229,7 @@ TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
         mostKeptByAStep = std::max(mostKeptByAStep, book.undoStepCells() - kept - 7);
     }
     EXPECT_LE(mostKeptByAStep, formulas);
+    EXPECT_EQ(keptBySorts, 0u);
     EXPECT_EQ(book.undoText(), QStringLiteral("Delete"));
     const std::string after = StepSnapshot(book);
     book.recalculate();
