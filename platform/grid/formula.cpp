@@ -496,11 +496,12 @@ private:
     FormulaValue chain(const FormulaNode& n) {
         FormulaValue value = eval(*n.children[0]);
         for (size_t i = 1; i < n.children.size(); ++i) {
-            const QString& op = n.operators[i - 1];
+            const Op op = opOf(n.operators[i - 1]);
             FormulaValue next = eval(*n.children[i]);
             // A run of "&" appends in place: copying the text so far at every link would take
             // time growing with the square of the length.
-            if (op == u"&" && value.kind != ValueKind::Error && next.kind != ValueKind::Error) {
+            if (op == Op::Concat && value.kind != ValueKind::Error &&
+                next.kind != ValueKind::Error) {
                 if (value.kind != ValueKind::Text) value = FormulaValue::fromText(toText(value));
                 value.text += toText(next);
                 continue;
@@ -510,44 +511,82 @@ private:
         return value;
     }
 
-    static FormulaValue binary(const QString& op, const FormulaValue& a, const FormulaValue& b) {
+    // The operator of a chain's link, told by its characters once (a comparison of the text
+    // with each operator's would measure the literal every time).
+    enum class Op { Concat, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div, Pow, Other };
+    static Op opOf(const QString& op) {
+        if (op.size() == 1) {
+            switch (op[0].unicode()) {
+                case u'&':
+                    return Op::Concat;
+                case u'=':
+                    return Op::Eq;
+                case u'<':
+                    return Op::Lt;
+                case u'>':
+                    return Op::Gt;
+                case u'+':
+                    return Op::Add;
+                case u'-':
+                    return Op::Sub;
+                case u'*':
+                    return Op::Mul;
+                case u'/':
+                    return Op::Div;
+                case u'^':
+                    return Op::Pow;
+                default:
+                    return Op::Other;
+            }
+        }
+        if (op.size() == 2 && op[1] == u'=')
+            return op[0] == u'<' ? Op::Le : op[0] == u'>' ? Op::Ge : Op::Other;
+        if (op.size() == 2 && op[0] == u'<' && op[1] == u'>') return Op::Ne;
+        return Op::Other;
+    }
+
+    static FormulaValue binary(Op op, const FormulaValue& a, const FormulaValue& b) {
         if (a.kind == ValueKind::Error) return a;
         if (b.kind == ValueKind::Error) return b;
-        if (op == u"&") return FormulaValue::fromText(toText(a) + toText(b));
-        if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
-            const int c = compare(a, b);
-            bool r = false;
-            if (op == u"=")
-                r = c == 0;
-            else if (op == u"<>")
-                r = c != 0;
-            else if (op == u"<")
-                r = c < 0;
-            else if (op == u">")
-                r = c > 0;
-            else if (op == u"<=")
-                r = c <= 0;
-            else
-                r = c >= 0;
-            return FormulaValue::fromLogical(r);
+        switch (op) {
+            case Op::Concat:
+                return FormulaValue::fromText(toText(a) + toText(b));
+            case Op::Eq:
+                return FormulaValue::fromLogical(compare(a, b) == 0);
+            case Op::Ne:
+                return FormulaValue::fromLogical(compare(a, b) != 0);
+            case Op::Lt:
+                return FormulaValue::fromLogical(compare(a, b) < 0);
+            case Op::Gt:
+                return FormulaValue::fromLogical(compare(a, b) > 0);
+            case Op::Le:
+                return FormulaValue::fromLogical(compare(a, b) <= 0);
+            case Op::Ge:
+                return FormulaValue::fromLogical(compare(a, b) >= 0);
+            default:
+                break;
         }
         FormulaError e = FormulaError::None;
         const auto x = toNumber(a, e);
         if (!x) return FormulaValue::fromError(e);
         const auto y = toNumber(b, e);
         if (!y) return FormulaValue::fromError(e);
-        if (op == u"+") return numberOrError(*x + *y);
-        if (op == u"-") return numberOrError(*x - *y);
-        if (op == u"*") return numberOrError(*x * *y);
-        if (op == u"/") {
-            if (*y == 0) return FormulaValue::fromError(FormulaError::DivZero);
-            return numberOrError(*x / *y);
+        switch (op) {
+            case Op::Add:
+                return numberOrError(*x + *y);
+            case Op::Sub:
+                return numberOrError(*x - *y);
+            case Op::Mul:
+                return numberOrError(*x * *y);
+            case Op::Div:
+                if (*y == 0) return FormulaValue::fromError(FormulaError::DivZero);
+                return numberOrError(*x / *y);
+            case Op::Pow:
+                if (*x == 0 && *y == 0) return FormulaValue::fromError(FormulaError::Num);
+                return numberOrError(std::pow(*x, *y));
+            default:
+                return FormulaValue::fromError(FormulaError::Value);
         }
-        if (op == u"^") {
-            if (*x == 0 && *y == 0) return FormulaValue::fromError(FormulaError::Num);
-            return numberOrError(std::pow(*x, *y));
-        }
-        return FormulaValue::fromError(FormulaError::Value);
     }
 
     // Numbers sort before texts before logicals; texts compare without regard to case.
@@ -846,8 +885,27 @@ QString rewriteReferences(const QString& source,
 }
 
 std::vector<FormulaReference> heldReferences(const QString& source, int32_t row, int32_t column) {
+    return heldReferences(referenceSpans(source), row, column);
+}
+
+QString formulaShape(const QString& source, const std::vector<ReferenceSpan>& spans) {
+    QString shape;
+    shape.reserve(source.size());
+    int copied = 0;
+    for (const ReferenceSpan& span : spans) {
+        shape += QStringView(source).mid(copied, span.start - copied);
+        shape += span.isRange ? QChar(2) : QChar(1);
+        copied = span.start + span.length;
+    }
+    shape += QStringView(source).mid(copied);
+    return shape;
+}
+
+std::vector<FormulaReference> heldReferences(const std::vector<ReferenceSpan>& spans, int32_t row,
+                                             int32_t column) {
     std::vector<FormulaReference> held;
-    for (const ReferenceSpan& span : referenceSpans(source)) {
+    held.reserve(spans.size());
+    for (const ReferenceSpan& span : spans) {
         FormulaReference r;
         r.absRow1 = span.absRow1;
         r.absColumn1 = span.absColumn1;

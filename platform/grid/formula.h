@@ -135,6 +135,12 @@ QString rewriteReferences(const QString& source,
 
 // The references of a source entered at the cell, as the cell holds them.
 std::vector<FormulaReference> heldReferences(const QString& source, int32_t row, int32_t column);
+std::vector<FormulaReference> heldReferences(const std::vector<ReferenceSpan>& spans, int32_t row,
+                                             int32_t column);
+// The source with each reference (its spans) written as a mark of its kind, a single cell or a
+// range: sources of one shape parse into the same nodes but for the cells their references
+// name, which an evaluation with held references does not read from the nodes.
+QString formulaShape(const QString& source, const std::vector<ReferenceSpan>& spans);
 // The source of a formula held at the cell: each reference that names other cells than its text
 // written anew (#REF! when deleted), the rest as entered.
 QString heldFormulaText(const QString& source, const std::vector<FormulaReference>& references,

@@ -147,8 +147,9 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
         block.formulas[i] = 0;
     }
     if (!content.formula.isEmpty()) {
-        FormulaCell cell{row, column, parseFormula(content.formula), content.formula,
-                         heldReferences(content.formula, row, column)};
+        const std::vector<ReferenceSpan> spans = referenceSpans(content.formula);
+        FormulaCell cell{row, column, nodeOf(content.formula, spans), content.formula,
+                         heldReferences(spans, row, column)};
         made(block.formulas)[i] = newFormula(std::move(cell));
     }
     Column& col = m_columns[size_t(column)];
@@ -157,6 +158,20 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
     } else if (row == col.lastRow) {
         recomputeLastRow(col);
     }
+}
+
+std::shared_ptr<const FormulaNode> Sheet::nodeOf(const QString& source,
+                                                 const std::vector<ReferenceSpan>& spans) {
+    const QString shape = formulaShape(source, spans);
+    auto it = m_shapes.find(shape);
+    if (it != m_shapes.end())
+        if (std::shared_ptr<const FormulaNode> node = it->lock()) return node;
+    std::shared_ptr<const FormulaNode> node = parseFormula(source);
+    // Shapes whose formulas are all gone are dropped as the table grows.
+    if (m_shapes.size() > 4096 && m_shapes.size() > 2 * qsizetype(m_formulaCount))
+        m_shapes.removeIf([](const auto& entry) { return entry.value().expired(); });
+    m_shapes.insert(shape, node);
+    return node;
 }
 
 bool Sheet::FormulaCell::parsed() const { return node && node->kind != FormulaNode::Kind::Error; }
@@ -732,6 +747,7 @@ void Sheet::clearAll() {
     m_freeStrings.clear();
     m_formulaCells.clear();
     m_freeFormulas.clear();
+    m_shapes.clear();
     m_formulaCount = 0;
     m_dependencies.clear();
 }

@@ -292,6 +292,11 @@ private:
     // Made a formula's number for the cell, or given it up.
     uint32_t newFormula(FormulaCell cell);
     void releaseFormula(uint32_t id);
+    // The parsed form of a source, shared by every formula of its shape (a column of formulas
+    // filled down holds one).
+    std::shared_ptr<const FormulaNode> nodeOf(const QString& source,
+                                              const std::vector<ReferenceSpan>& spans);
+    QHash<QString, std::weak_ptr<const FormulaNode>> m_shapes;
     std::vector<FormulaCell> m_formulaCells;  // by number - 1
     std::vector<uint32_t> m_freeFormulas;
     size_t m_formulaCount = 0;
