@@ -593,6 +593,8 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
     if (m_formulaCount == 0) return;
     const int32_t last = change.first + change.count - 1;
     const int32_t end = change.rows ? kMaxRows : kMaxColumns;
+    LineChange inverse = change;
+    inverse.insert = !change.insert;
     const auto inBand = [&](int32_t across) {
         return across >= change.bandFirst && across <= change.bandLast;
     };
@@ -631,6 +633,15 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
             const bool whole = inBand(across1) && inBand(across2) &&
                                along1 >= (change.insert ? change.first : last + 1);
             if (!kept || (reached && !whole)) mayChangeValue = true;
+            // Undo keeps the references that the inverse step would not give back (a range
+            // grown or shrunk, cells deleted), even where the formula's move left their form.
+            if (former && !changed) {
+                CellRange back = now;
+                if (!kept || !rangeAfterLineChange(back, inverse) || !(back == was)) {
+                    before = f.references;
+                    changed = true;
+                }
+            }
             if (kept && now == r.at(row, column)) continue;
             if (!changed && former) before = f.references;
             changed = true;

@@ -317,3 +317,144 @@ TEST(StructuralSteps, WholeLinesTakeTheirLayoutWithThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// 5,000 random steps (cells, rows and columns, inserted and deleted, on either axis, over a
+// sheet of numbers and formulas of every kind) against a model that keeps each cell's entry as
+// text and rewrites every formula's text as the step moves its references
+// (formulaAfterLineChange): after each step every entry equals the model's and every value
+// equals that of a fresh workbook given the model's entries; every seventh step is undone, which
+// must give back the sheet before it exactly, and made again.
+TEST(StructuralSteps, RandomStepsAgreeWithAModelThatRewritesEveryFormula) {
+    constexpr int32_t kRows = 12, kColumns = 8, kLook = 16;
+    std::mt19937 random(2026);
+    const auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    using Entries = std::map<std::pair<int32_t, int32_t>, QString>;
+    // Every cell the steps can reach: a cell pushed past the looked-at corner may come back.
+    const auto entriesOf = [&](const Workbook& book) {
+        Entries out;
+        for (int32_t r = 1; r <= 2 * kLook; ++r)
+            for (int32_t c = 1; c <= 2 * kLook; ++c)
+                if (const QString e = book.entry(r, c); !e.isEmpty()) out[{r, c}] = e;
+        return out;
+    };
+    const auto shown = [&](const Workbook& book) {
+        QStringList cells;
+        for (int32_t r = 1; r <= kLook; ++r)
+            for (int32_t c = 1; c <= kLook; ++c) cells << book.formattedText(r, c);
+        return cells.join(u'|').toStdString();
+    };
+    const auto cell = [&](int32_t r, int32_t c) {
+        return (pick(0, 3) == 0 ? QStringLiteral("$") : QString()) + columnLetters(c) +
+               (pick(0, 3) == 0 ? QStringLiteral("$") : QString()) + QString::number(r);
+    };
+    const auto text = [](const Entries& entries) {
+        QStringList lines;
+        for (const auto& [at, entry] : entries)
+            if (at.first <= kLook && at.second <= kLook)
+                lines << Workbook::rangeAddress(
+                             CellRange{at.first, at.second, at.first, at.second}) +
+                             u' ' + entry;
+        return lines.join(u'\n').toStdString();
+    };
+    // Ten rounds of 500 steps, each from a sheet of its own, so that the steps never run out of
+    // cells to move.
+    for (int round = 0; round < 10; ++round) {
+        Workbook book;
+        for (int32_t r = 1; r <= kRows; ++r)
+            for (int32_t c = 1; c <= kColumns; ++c) {
+                if (c <= 3 || pick(0, 2) == 0) {
+                    book.setNumber(r, c, pick(-20, 40));
+                    continue;
+                }
+                // Formulas read columns to their left only, so that no step makes a cycle.
+                const int32_t c1 = pick(1, c - 1), r1 = pick(1, kRows), r2 = pick(r1, kRows);
+                switch (pick(0, 3)) {
+                    case 0:
+                        book.setEntry(r, c, u'=' + cell(r1, c1) + u'*' + QString::number(r));
+                        break;
+                    case 1:
+                        book.setEntry(r, c, u'=' + cell(r1, c1) + u'+' + cell(r2, pick(1, c - 1)));
+                        break;
+                    case 2:
+                        book.setEntry(
+                            r, c, QStringLiteral("=SUM(%1:%2)").arg(cell(r1, c1), cell(r2, c1)));
+                        break;
+                    default:
+                        book.setEntry(
+                            r, c, QStringLiteral("=COUNT(%1:%2)").arg(cell(r1, 1), cell(r2, c1)));
+                        break;
+                }
+            }
+        Entries model = entriesOf(book);
+        for (int step = 1; step <= 500; ++step) {
+            LineChange change;
+            change.rows = pick(0, 1) == 0;
+            change.insert = pick(0, 1) == 0;
+            change.first = pick(1, change.rows ? kRows : kColumns);
+            change.count = pick(1, 2);
+            const int32_t kind = pick(0, 2);  // cells, whole lines, a block of cells
+            const int32_t acrossEnd = change.rows ? kColumns : kRows;
+            change.bandFirst = kind == 1 ? 1 : pick(1, acrossEnd);
+            change.bandLast = kind == 1
+                                  ? (change.rows ? kMaxColumns : kMaxRows)
+                                  : std::min(acrossEnd, change.bandFirst + pick(0, kind == 2));
+            const CellRange range =
+                change.rows
+                    ? CellRange{change.first, change.bandFirst, change.first + change.count - 1,
+                                std::min(change.bandLast, kMaxColumns)}
+                    : CellRange{change.bandFirst, change.first, std::min(change.bandLast, kMaxRows),
+                                change.first + change.count - 1};
+            const ShiftKind shift =
+                kind == 1 ? (change.rows ? ShiftKind::WholeRows : ShiftKind::WholeColumns)
+                          : (change.rows ? ShiftKind::Vertical : ShiftKind::Horizontal);
+            SCOPED_TRACE(::testing::Message()
+                         << "round " << round << " step " << step
+                         << (change.insert ? " insert " : " delete ")
+                         << Workbook::rangeAddress(range).toStdString() << " shift " << int(shift));
+            // The model: each cell moved as the step moves it, every formula's text rewritten.
+            Entries next;
+            for (auto [at, entry] : model) {
+                auto [row, column] = at;
+                int32_t& along = change.rows ? row : column;
+                const int32_t across = change.rows ? column : row;
+                if (across >= change.bandFirst && across <= change.bandLast &&
+                    along >= change.first) {
+                    if (!change.insert && along < change.first + change.count) continue;
+                    along += change.insert ? change.count : -change.count;
+                }
+                if (entry.startsWith(u'='))
+                    entry = u'=' + formulaAfterLineChange(entry.mid(1), change);
+                next[{row, column}] = entry;
+            }
+            const Entries before = model;
+            const std::string shownBefore = shown(book);
+            book.beginUndoStep();
+            if (change.insert)
+                book.insertRange(range, shift);
+            else
+                book.deleteRange(range, shift);
+            model = next;
+            ASSERT_EQ(text(entriesOf(book)), text(model));
+            Workbook fresh;
+            for (const auto& [at, entry] : model) fresh.setEntry(at.first, at.second, entry);
+            ASSERT_EQ(shown(book), shown(fresh));
+            if (step % 7 == 0) {
+                ASSERT_TRUE(book.undo());
+                ASSERT_EQ(text(entriesOf(book)), text(before));
+                ASSERT_EQ(shown(book), shownBefore);
+                book.beginUndoStep();
+                if (change.insert)
+                    book.insertRange(range, shift);
+                else
+                    book.deleteRange(range, shift);
+                ASSERT_EQ(text(entriesOf(book)), text(model));
+            }
+        }
+    }
+}
+
+}  // namespace
