@@ -21,6 +21,22 @@ namespace korvane::platform::grid {
 
 namespace {
 
+std::function<bool()>& editInterruption() {
+    static std::function<bool()> check;
+    return check;
+}
+
+}  // namespace
+
+void SetEditInterruption(std::function<bool()> check) { editInterruption() = std::move(check); }
+
+bool EditInterrupted() {
+    const std::function<bool()>& check = editInterruption();
+    return check && check();
+}
+
+namespace {
+
 // A range as callers give it, with -1 (or 0) for "all", clamped to the sheet.
 CellRange clampRange(CellRange r) {
     if (r.row1 <= 0 && r.row2 <= 0) {
@@ -78,7 +94,7 @@ constexpr Axis kAcross{&CellRange::column1, &CellRange::column2, &CellRef::colum
 std::vector<StoredCell> filledCells(const Sheet& sheet, const CellRange& r, const Axis& along,
                                     const Axis& across) {
     std::vector<StoredCell> after;
-    for (int32_t line = r.*across.first; line <= r.*across.last; ++line) {
+    for (int32_t line = r.*across.first; line <= r.*across.last && !EditInterrupted(); ++line) {
         CellRef source;
         source.*across.at = line;
         source.*along.at = r.*along.first;
@@ -609,7 +625,8 @@ QString Workbook::selectionText() const {
 std::vector<StoredCell> Workbook::storedCells(int sheetIndex, const CellRange& block) const {
     std::vector<StoredCell> out;
     const Sheet& s = sheet(sheetIndex);
-    for (int32_t c = block.column1; c <= block.column2; ++c)
+    // A copy given up part way is not used: the edit that asked for it gives up too.
+    for (int32_t c = block.column1; c <= block.column2 && !EditInterrupted(); ++c)
         s.forEachInColumn(c, block.row1, block.row2, [&](int32_t row, const CellContent& content) {
             out.push_back({CellRef{row, c}, content});
         });
@@ -618,7 +635,7 @@ std::vector<StoredCell> Workbook::storedCells(int sheetIndex, const CellRange& b
 
 bool Workbook::changeCells(const QString& text, const CellRange& block,
                            std::vector<StoredCell> after) {
-    if (refuseLocked(block)) return false;
+    if (refuseLocked(block) || EditInterrupted()) return false;
     execute(std::make_unique<CellBlockCommand>(text, m_current, block,
                                                storedCells(m_current, block), std::move(after)));
     return true;
@@ -1220,10 +1237,17 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
         const int32_t pos = byRows ? cell.first.column - r.column1 : cell.first.row - r.row1;
         data[size_t(line)][size_t(pos)] = cell.second;
     }
+    if (EditInterrupted()) return false;
     std::vector<int32_t> order(static_cast<size_t>(lines));
     for (int32_t i = 0; i < lines; ++i) order[size_t(i)] = i;
     const int32_t origin = byRows ? r.column1 : r.row1;
+    // A sort of a million lines looks at the interruption now and then; given up, it orders
+    // nothing more and changes nothing.
+    size_t comparisons = 0;
+    bool interrupted = false;
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        if ((++comparisons & 0xFFFF) == 0 && !interrupted) interrupted = EditInterrupted();
+        if (interrupted) return false;
         for (const SortKey& k : keys) {
             const CellContent& x = data[size_t(a)][size_t(k.index - origin)];
             const CellContent& y = data[size_t(b)][size_t(k.index - origin)];
@@ -1243,6 +1267,7 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
         }
         return false;
     });
+    if (interrupted) return false;
     std::vector<StoredCell> after;
     for (int32_t line = 0; line < lines; ++line) {
         const auto& src = data[size_t(order[size_t(line)])];
@@ -1301,7 +1326,7 @@ bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
     std::vector<StoredCell> values;
     for (size_t i = 0; i < rows.size(); ++i) {
         const int32_t r = row + int32_t(i);
-        if (r > kMaxRows) break;
+        if (r > kMaxRows || ((i & 4095) == 0 && EditInterrupted())) break;
         for (int j = 0; j < rows[i].size(); ++j) {
             const int32_t c = column + j;
             if (c > kMaxColumns) break;
@@ -1375,7 +1400,7 @@ bool Workbook::moveAndFollow(const QString& text, const CellRange& block,
                              std::vector<StoredCell> after,
                              const std::function<QString(const QString&)>& follow,
                              const CellRange& reach) {
-    if (refuseLocked(block) || refuseLocked(reach)) return false;
+    if (refuseLocked(block) || refuseLocked(reach) || EditInterrupted()) return false;
     // The formulas outside the block whose references follow the moved cells: only those that
     // name a cell of the reach can, so the index names the few to look at, in row order.
     std::vector<StoredCell> formulasBefore, formulasAfter;
@@ -1428,7 +1453,7 @@ bool Workbook::applyStyle(const CellRange& range, const CellStyle& style, uint32
     }
     const uint16_t fresh = restyle(0);
     if (fresh != 0 && r.cellCount() <= 4'000'000) {
-        for (int32_t c = r.column1; c <= r.column2; ++c)
+        for (int32_t c = r.column1; c <= r.column2 && !EditInterrupted(); ++c)
             for (int32_t row = r.row1; row <= r.row2; ++row)
                 if (!seen.contains(cellKey(row, c)))
                     after.push_back({CellRef{row, c}, styleOnly(fresh)});

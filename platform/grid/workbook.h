@@ -22,6 +22,12 @@ enum class ClearKind { All = 1, Formats = 2, Values = 3 };
 // How Delete and Insert move the neighbouring cells.
 enum class ShiftKind { Horizontal = 1, Vertical = 2, WholeRows = 3, WholeColumns = 4 };
 
+// Long edits (millions of cells cleared, sorted, pasted, filled or formatted) look at this check
+// between columns and runs of lines and give up, changing nothing, once it says the program is
+// to end; the shell installs it.
+void SetEditInterruption(std::function<bool()> check);
+bool EditInterrupted();
+
 struct SortKey {
     int32_t index = 1;  // the column (or row, when sorting columns) that orders the block
     bool ascending = true;
