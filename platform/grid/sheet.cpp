@@ -615,9 +615,8 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
         int32_t row = f.row, column = f.column;
         // The cells the step took off gave up their formulas: this one stays on the sheet.
         follow(row, column);
-        bool changed = false, mayChangeValue = false;
-        std::vector<FormulaReference> before;
-        for (FormulaReference& r : f.references) {
+        bool keep = false, mayChangeValue = false;
+        for (const FormulaReference& r : f.references) {
             if (r.deleted) continue;
             const CellRange was = r.at(f.row, f.column);
             CellRange now = was;
@@ -633,25 +632,25 @@ void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange
             const bool whole = inBand(across1) && inBand(across2) &&
                                along1 >= (change.insert ? change.first : last + 1);
             if (!kept || (reached && !whole)) mayChangeValue = true;
-            // Undo keeps the references that the inverse step would not give back (a range
-            // grown or shrunk, cells deleted), even where the formula's move left their form.
-            if (former && !changed) {
+            // Undo keeps the references that the inverse step would not give back (a range the
+            // step shrank to nothing or by its last lines, cells deleted); the others the
+            // inverse step puts back itself.
+            if (former && !keep) {
                 CellRange back = now;
-                if (!kept || !rangeAfterLineChange(back, inverse) || !(back == was)) {
-                    before = f.references;
-                    changed = true;
-                }
+                keep = !kept || !rangeAfterLineChange(back, inverse) || !(back == was);
             }
-            if (kept && now == r.at(row, column)) continue;
-            if (!changed && former) before = f.references;
-            changed = true;
-            if (kept)
-                r.place(now, row, column);
-            else
-                r.deleted = true;
         }
-        if (changed && former)
-            former->push_back({CellRef{row, column}, f.source, f.node, std::move(before)});
+        std::vector<FormulaReference> before;
+        if (keep) before = f.references;
+        for (FormulaReference& r : f.references) {
+            if (r.deleted) continue;
+            CellRange now = r.at(f.row, f.column);
+            if (!rangeAfterLineChange(now, change))
+                r.deleted = true;
+            else if (!(now == r.at(row, column)))
+                r.place(now, row, column);
+        }
+        if (keep) former->push_back({CellRef{row, column}, f.source, f.node, std::move(before)});
         if (mayChangeValue) mayChange.push_back(CellRef{row, column});
         f.row = row;
         f.column = column;

@@ -226,7 +226,8 @@ TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
         kept = book.undoStepCells();
         book.deleteRange(CellRange{5, 1, 5, 1}, ShiftKind::WholeRows);
         // The deleted row's cells (seven at most) beside the formulas.
-        mostKeptByAStep = std::max(mostKeptByAStep, book.undoStepCells() - kept - 7);
+        const size_t keptByDelete = book.undoStepCells() - kept;
+        mostKeptByAStep = std::max(mostKeptByAStep, keptByDelete > 7 ? keptByDelete - 7 : 0);
     }
     EXPECT_LE(mostKeptByAStep, formulas);
     EXPECT_EQ(keptBySorts, 0u);
