@@ -459,3 +459,43 @@ TEST(StructuralSteps, RandomStepsAgreeWithAModelThatRewritesEveryFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+// A formula reads only its own sheet: a step on one sheet leaves the formulas of another as
+// they were, text and value, and formulas of one shape (a column filled down, a single cell and a
+// range in the same place) each read their own cells however many share the parsed form.
+TEST(StructuralSteps, OtherSheetsAndFormulasOfOneShapeKeepTheirOwnCells) {
+    Workbook book;
+    for (int32_t r = 1; r <= 6; ++r) {
+        book.setNumber(r, 1, r * r);
+        book.setEntry(r, 2, QStringLiteral("=A%1*2").arg(r));
+    }
+    book.setEntry(1, 3, QStringLiteral("=SUM(A2)"));
+    book.setEntry(2, 3, QStringLiteral("=SUM(A2:A4)"));
+    ASSERT_TRUE(book.insertSheets(2, 1));
+    book.setCurrentSheet(2);
+    for (int32_t r = 1; r <= 6; ++r) book.setNumber(r, 1, 100 + r);
+    book.setEntry(1, 2, QStringLiteral("=A5+$A$6"));
+    book.setCurrentSheet(1);
+    // Exact: 2 r^2 for each row; 4; 4 + 9 + 16.
+    for (int32_t r = 1; r <= 6; ++r) EXPECT_EQ(book.number(r, 2), 2.0 * r * r);
+    EXPECT_EQ(book.number(1, 3), 4);
+    EXPECT_EQ(book.number(2, 3), 29);
+    book.beginUndoStep();
+    book.deleteRange(CellRange{3, 1, 3, 1}, ShiftKind::WholeRows);
+    EXPECT_EQ(book.entry(3, 2), QStringLiteral("=A3*2"));
+    EXPECT_EQ(book.number(3, 2), 32);
+    EXPECT_EQ(book.entry(2, 3), QStringLiteral("=SUM(A2:A3)"));
+    EXPECT_EQ(book.number(2, 3), 20);
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.entry(1, 2), QStringLiteral("=A5+$A$6"));
+    EXPECT_EQ(book.number(1, 2), 105 + 106);
+    book.setCurrentSheet(1);
+    EXPECT_TRUE(book.undo());
+    EXPECT_EQ(book.entry(2, 3), QStringLiteral("=SUM(A2:A4)"));
+    EXPECT_EQ(book.number(2, 3), 29);
+    for (int32_t r = 1; r <= 6; ++r) EXPECT_EQ(book.number(r, 2), 2.0 * r * r);
+}
+
+}  // namespace
