@@ -205,6 +205,10 @@ void InstallTerminationClose() {
     // follows at once; the close's own reads (results copied into their reports) go through.
     platform::richtext::SetReadInterruption(
         [] { return TerminationRequested() && !services::ClosingOnSignal(); });
+    // So does a long edit of a sheet (a block of millions of cells cleared, sorted or pasted):
+    // it changes nothing, and the copy kept holds the workbook as it was before it.
+    platform::grid::SetEditInterruption(
+        [] { return TerminationRequested() && !services::ClosingOnSignal(); });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);

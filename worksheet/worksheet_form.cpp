@@ -55,6 +55,11 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
     });
     connect(book_, &platform::grid::Workbook::undoStepChanged, this,
             [this] { pendingCut_.clear(); });
+    // A locked sheet's refusal is said, whichever command or tool asked for the change.
+    connect(book_, &platform::grid::Workbook::changeRefused, this, [this](const QString& message) {
+        ShowCenteredMessage(message, kExclamation, QStringLiteral("Korvane Workbook"), std::nullopt,
+                            std::nullopt, this);
+    });
 }
 
 WorksheetForm::~WorksheetForm() = default;

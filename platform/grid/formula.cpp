@@ -194,6 +194,7 @@ public:
 private:
     const Token& peek() const { return m_tokens[m_pos]; }
     const Token& next() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
+    int32_t m_references = 0;
     bool isOperator(const char* op) const {
         return peek().kind == Token::Kind::Operator && peek().text == QLatin1String(op);
     }
@@ -298,6 +299,7 @@ private:
                 return inner;
             }
             case Token::Kind::Reference: {
+                node->referenceIndex = m_references++;
                 node->range = CellRange{t.row, t.column, t.row, t.column};
                 node->absRow1 = node->absRow2 = t.absRow;
                 node->absColumn1 = node->absColumn2 = t.absColumn;
@@ -432,6 +434,9 @@ bool StackBudgetSpent() {
 class Evaluator {
 public:
     explicit Evaluator(const CellReader& read) : m_read(read) {}
+    Evaluator(const CellReader& read, const std::vector<FormulaReference>* references, int32_t row,
+              int32_t column)
+        : m_read(read), m_references(references), m_row(row), m_column(column) {}
 
     FormulaValue eval(const FormulaNode& n) {
         if (t_evaluationDepth == 0)
@@ -456,13 +461,18 @@ private:
             case FormulaNode::Kind::Error:
                 return FormulaValue::fromError(n.error);
             case FormulaNode::Kind::Reference: {
-                FormulaValue v = m_read(n.range.row1, n.range.column1);
+                CellRange r;
+                if (!place(n, r)) return FormulaValue::fromError(FormulaError::Ref);
+                FormulaValue v = m_read(r.row1, r.column1);
                 // A reference to an empty cell reads as 0.
                 if (v.kind == ValueKind::Empty) return FormulaValue::fromNumber(0);
                 return v;
             }
-            case FormulaNode::Kind::Range:
-                return FormulaValue::fromError(FormulaError::Value);
+            case FormulaNode::Kind::Range: {
+                CellRange r;
+                return FormulaValue::fromError(place(n, r) ? FormulaError::Value
+                                                           : FormulaError::Ref);
+            }
             case FormulaNode::Kind::Negate: {
                 FormulaError e = FormulaError::None;
                 const auto v = toNumber(eval(*n.children[0]), e);
@@ -486,11 +496,12 @@ private:
     FormulaValue chain(const FormulaNode& n) {
         FormulaValue value = eval(*n.children[0]);
         for (size_t i = 1; i < n.children.size(); ++i) {
-            const QString& op = n.operators[i - 1];
+            const Op op = opOf(n.operators[i - 1]);
             FormulaValue next = eval(*n.children[i]);
             // A run of "&" appends in place: copying the text so far at every link would take
             // time growing with the square of the length.
-            if (op == u"&" && value.kind != ValueKind::Error && next.kind != ValueKind::Error) {
+            if (op == Op::Concat && value.kind != ValueKind::Error &&
+                next.kind != ValueKind::Error) {
                 if (value.kind != ValueKind::Text) value = FormulaValue::fromText(toText(value));
                 value.text += toText(next);
                 continue;
@@ -500,44 +511,82 @@ private:
         return value;
     }
 
-    static FormulaValue binary(const QString& op, const FormulaValue& a, const FormulaValue& b) {
+    // The operator of a chain's link, told by its characters once (a comparison of the text
+    // with each operator's would measure the literal every time).
+    enum class Op { Concat, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div, Pow, Other };
+    static Op opOf(const QString& op) {
+        if (op.size() == 1) {
+            switch (op[0].unicode()) {
+                case u'&':
+                    return Op::Concat;
+                case u'=':
+                    return Op::Eq;
+                case u'<':
+                    return Op::Lt;
+                case u'>':
+                    return Op::Gt;
+                case u'+':
+                    return Op::Add;
+                case u'-':
+                    return Op::Sub;
+                case u'*':
+                    return Op::Mul;
+                case u'/':
+                    return Op::Div;
+                case u'^':
+                    return Op::Pow;
+                default:
+                    return Op::Other;
+            }
+        }
+        if (op.size() == 2 && op[1] == u'=')
+            return op[0] == u'<' ? Op::Le : op[0] == u'>' ? Op::Ge : Op::Other;
+        if (op.size() == 2 && op[0] == u'<' && op[1] == u'>') return Op::Ne;
+        return Op::Other;
+    }
+
+    static FormulaValue binary(Op op, const FormulaValue& a, const FormulaValue& b) {
         if (a.kind == ValueKind::Error) return a;
         if (b.kind == ValueKind::Error) return b;
-        if (op == u"&") return FormulaValue::fromText(toText(a) + toText(b));
-        if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
-            const int c = compare(a, b);
-            bool r = false;
-            if (op == u"=")
-                r = c == 0;
-            else if (op == u"<>")
-                r = c != 0;
-            else if (op == u"<")
-                r = c < 0;
-            else if (op == u">")
-                r = c > 0;
-            else if (op == u"<=")
-                r = c <= 0;
-            else
-                r = c >= 0;
-            return FormulaValue::fromLogical(r);
+        switch (op) {
+            case Op::Concat:
+                return FormulaValue::fromText(toText(a) + toText(b));
+            case Op::Eq:
+                return FormulaValue::fromLogical(compare(a, b) == 0);
+            case Op::Ne:
+                return FormulaValue::fromLogical(compare(a, b) != 0);
+            case Op::Lt:
+                return FormulaValue::fromLogical(compare(a, b) < 0);
+            case Op::Gt:
+                return FormulaValue::fromLogical(compare(a, b) > 0);
+            case Op::Le:
+                return FormulaValue::fromLogical(compare(a, b) <= 0);
+            case Op::Ge:
+                return FormulaValue::fromLogical(compare(a, b) >= 0);
+            default:
+                break;
         }
         FormulaError e = FormulaError::None;
         const auto x = toNumber(a, e);
         if (!x) return FormulaValue::fromError(e);
         const auto y = toNumber(b, e);
         if (!y) return FormulaValue::fromError(e);
-        if (op == u"+") return numberOrError(*x + *y);
-        if (op == u"-") return numberOrError(*x - *y);
-        if (op == u"*") return numberOrError(*x * *y);
-        if (op == u"/") {
-            if (*y == 0) return FormulaValue::fromError(FormulaError::DivZero);
-            return numberOrError(*x / *y);
+        switch (op) {
+            case Op::Add:
+                return numberOrError(*x + *y);
+            case Op::Sub:
+                return numberOrError(*x - *y);
+            case Op::Mul:
+                return numberOrError(*x * *y);
+            case Op::Div:
+                if (*y == 0) return FormulaValue::fromError(FormulaError::DivZero);
+                return numberOrError(*x / *y);
+            case Op::Pow:
+                if (*x == 0 && *y == 0) return FormulaValue::fromError(FormulaError::Num);
+                return numberOrError(std::pow(*x, *y));
+            default:
+                return FormulaValue::fromError(FormulaError::Value);
         }
-        if (op == u"^") {
-            if (*x == 0 && *y == 0) return FormulaValue::fromError(FormulaError::Num);
-            return numberOrError(std::pow(*x, *y));
-        }
-        return FormulaValue::fromError(FormulaError::Value);
     }
 
     // Numbers sort before texts before logicals; texts compare without regard to case.
@@ -569,7 +618,11 @@ private:
         for (const auto& child : n.children) {
             if (child->kind == FormulaNode::Kind::Range ||
                 child->kind == FormulaNode::Kind::Reference) {
-                const CellRange r = child->range;
+                CellRange r;
+                if (!place(*child, r)) {
+                    error = FormulaError::Ref;
+                    return false;
+                }
                 for (int32_t row = r.row1; row <= r.row2; ++row)
                     for (int32_t col = r.column1; col <= r.column2; ++col) {
                         const FormulaValue v = m_read(row, col);
@@ -601,7 +654,9 @@ private:
                 for (const auto& child : n.children) {
                     if (child->kind == FormulaNode::Kind::Range ||
                         child->kind == FormulaNode::Kind::Reference) {
-                        const CellRange r = child->range;
+                        CellRange r;
+                        // A reference whose cells were deleted: there is nothing to count.
+                        if (!place(*child, r)) return FormulaValue::fromError(FormulaError::Ref);
                         for (int32_t row = r.row1; row <= r.row2; ++row)
                             for (int32_t col = r.column1; col <= r.column2; ++col)
                                 if (m_read(row, col).kind == ValueKind::Number) ++count;
@@ -691,7 +746,22 @@ public:
     }
 
 private:
+    // Where a reference stands now; false when its cells were deleted.
+    bool place(const FormulaNode& n, CellRange& r) const {
+        if (!m_references || n.referenceIndex < 0 ||
+            size_t(n.referenceIndex) >= m_references->size()) {
+            r = n.range;
+            return true;
+        }
+        const FormulaReference& held = (*m_references)[size_t(n.referenceIndex)];
+        if (held.deleted) return false;
+        r = held.at(m_row, m_column);
+        return true;
+    }
+
     const CellReader& m_read;
+    const std::vector<FormulaReference>* m_references = nullptr;
+    int32_t m_row = 0, m_column = 0;
 };
 
 bool knownParts(const FormulaNode& n, const QString& source) {
@@ -719,6 +789,13 @@ std::shared_ptr<const FormulaNode> parseFormula(const QString& source) {
 
 FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read) {
     Evaluator evaluator(read);
+    return evaluator.eval(node);
+}
+
+FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read,
+                             const std::vector<FormulaReference>& references, int32_t row,
+                             int32_t column) {
+    Evaluator evaluator(read, &references, row, column);
     return evaluator.eval(node);
 }
 
@@ -805,6 +882,57 @@ QString rewriteReferences(const QString& source,
     if (copied == 0) return source;
     out += QStringView(source).mid(copied);
     return out;
+}
+
+std::vector<FormulaReference> heldReferences(const QString& source, int32_t row, int32_t column) {
+    return heldReferences(referenceSpans(source), row, column);
+}
+
+QString formulaShape(const QString& source, const std::vector<ReferenceSpan>& spans) {
+    QString shape;
+    shape.reserve(source.size());
+    int copied = 0;
+    for (const ReferenceSpan& span : spans) {
+        shape += QStringView(source).mid(copied, span.start - copied);
+        shape += span.isRange ? QChar(2) : QChar(1);
+        copied = span.start + span.length;
+    }
+    shape += QStringView(source).mid(copied);
+    return shape;
+}
+
+std::vector<FormulaReference> heldReferences(const std::vector<ReferenceSpan>& spans, int32_t row,
+                                             int32_t column) {
+    std::vector<FormulaReference> held;
+    held.reserve(spans.size());
+    for (const ReferenceSpan& span : spans) {
+        FormulaReference r;
+        r.absRow1 = span.absRow1;
+        r.absColumn1 = span.absColumn1;
+        r.absRow2 = span.absRow2;
+        r.absColumn2 = span.absColumn2;
+        r.isRange = span.isRange;
+        r.entered = span.range;
+        r.place(span.range, row, column);
+        held.push_back(r);
+    }
+    return held;
+}
+
+QString heldFormulaText(const QString& source, const std::vector<FormulaReference>& references,
+                        int32_t row, int32_t column) {
+    const bool asEntered = std::all_of(references.begin(), references.end(), [&](const auto& r) {
+        return !r.deleted && r.at(row, column) == r.entered;
+    });
+    if (asEntered) return source;
+    size_t next = 0;
+    return rewriteReferences(source, [&](ReferenceSpan& span) {
+        if (next >= references.size()) return true;
+        const FormulaReference& r = references[next++];
+        if (r.deleted) return false;
+        span.range = r.at(row, column);
+        return true;
+    });
 }
 
 QString shiftFormula(const QString& source, int32_t rowOffset, int32_t columnOffset) {

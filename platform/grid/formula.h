@@ -54,6 +54,34 @@ struct FormulaNode {
     // operators[i] joins children[i] and children[i + 1].
     std::vector<QString> operators;
     int32_t depth = 1;  // levels from this node down to its deepest leaf
+    // A reference's place among the source's references (as referenceSpans lists them), by
+    // which an evaluation at a cell finds where it stands now; -1 for any other node.
+    int32_t referenceIndex = -1;
+};
+
+// A formula's reference as its cell holds it: the relative parts of each corner as offsets from
+// the formula's own cell, the "$" parts as the row or column itself, so that a formula moved with
+// the cells it names is left as it was. `entered` is the range its source names, whose text is
+// kept while the reference names those cells.
+struct FormulaReference {
+    int32_t row1 = 0, column1 = 0, row2 = 0, column2 = 0;
+    bool absRow1 = false, absColumn1 = false, absRow2 = false, absColumn2 = false;
+    bool isRange = false;
+    bool deleted = false;  // its cells were deleted: #REF!
+    CellRange entered;
+    // The cells it names from a formula at the cell.
+    CellRange at(int32_t row, int32_t column) const {
+        return CellRange{absRow1 ? row1 : row + row1, absColumn1 ? column1 : column + column1,
+                         absRow2 ? row2 : row + row2, absColumn2 ? column2 : column + column2};
+    }
+    // Makes it name the range from a formula at the cell.
+    void place(const CellRange& range, int32_t row, int32_t column) {
+        row1 = absRow1 ? range.row1 : range.row1 - row;
+        column1 = absColumn1 ? range.column1 : range.column1 - column;
+        row2 = absRow2 ? range.row2 : range.row2 - row;
+        column2 = absColumn2 ? range.column2 : range.column2 - column;
+    }
+    friend bool operator==(const FormulaReference&, const FormulaReference&) = default;
 };
 
 // Parsing and evaluation recurse once per level, so a formula nested deeper than this (in
@@ -70,6 +98,11 @@ std::shared_ptr<const FormulaNode> parseFormula(const QString& source);
 using CellReader = std::function<FormulaValue(int32_t row, int32_t column)>;
 
 FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read);
+// The formula held at the cell with its references where `references` (one for each reference of
+// its source) places them.
+FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read,
+                             const std::vector<FormulaReference>& references, int32_t row,
+                             int32_t column);
 
 // True when the source parsed whole into parts the evaluator knows: its functions, and error
 // values the source states (a name it does not know also parses as an error value). A formula
@@ -99,6 +132,19 @@ QString referenceText(const ReferenceSpan& reference);
 // keeps its text, and the rest of the source is kept as written.
 QString rewriteReferences(const QString& source,
                           const std::function<bool(ReferenceSpan& reference)>& change);
+
+// The references of a source entered at the cell, as the cell holds them.
+std::vector<FormulaReference> heldReferences(const QString& source, int32_t row, int32_t column);
+std::vector<FormulaReference> heldReferences(const std::vector<ReferenceSpan>& spans, int32_t row,
+                                             int32_t column);
+// The source with each reference (its spans) written as a mark of its kind, a single cell or a
+// range: sources of one shape parse into the same nodes but for the cells their references
+// name, which an evaluation with held references does not read from the nodes.
+QString formulaShape(const QString& source, const std::vector<ReferenceSpan>& spans);
+// The source of a formula held at the cell: each reference that names other cells than its text
+// written anew (#REF! when deleted), the rest as entered.
+QString heldFormulaText(const QString& source, const std::vector<FormulaReference>& references,
+                        int32_t row, int32_t column);
 
 // Every cell range the formula reads (single references as one-cell ranges).
 std::vector<CellRange> formulaReferences(const FormulaNode& node);

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/grid/formula.h"
-#include "platform/grid/sheet.h"
-
 namespace korvane::platform::grid {
 
 namespace {
@@ -16,6 +13,8 @@ bool overlaps(const CellRange& a, const CellRange& b) {
 }
 
 int32_t rowBucket(int32_t row, int shift) { return (row - 1) >> shift; }
+
+bool isCell(const CellRange& r) { return r.row1 == r.row2 && r.column1 == r.column2; }
 
 }  // namespace
 
@@ -34,16 +33,14 @@ static int levelFor(const CellRange& r, const int* shifts, int levels, int64_t m
     return levels;
 }
 
-void FormulaDependencies::file(uint64_t key, const CellRange& r) {
-    if (r.row1 == r.row2 && r.column1 == r.column2) {
-        m_cells[cellKey(r.row1, r.column1)].push_back(key);
-        ++m_entries;
-        ++m_liveEntries;
+void FormulaDependencies::file(uint32_t formula, const CellRange& r) {
+    if (isCell(r)) {
+        m_added.push_back(CellEntry{placeOf(r.row1, r.column1), formula});
         return;
     }
     const int level = levelFor(r, kLevelShift, kLevels, kMaxBucketsPerReference);
     if (level == kLevels) {
-        m_wide.push_back(key);
+        m_wide.push_back(formula);
         ++m_entries;
         ++m_liveEntries;
         return;
@@ -51,16 +48,23 @@ void FormulaDependencies::file(uint64_t key, const CellRange& r) {
     const int shift = kLevelShift[level];
     for (int32_t c = r.column1; c <= r.column2; ++c)
         for (int32_t b = rowBucket(r.row1, shift); b <= rowBucket(r.row2, shift); ++b) {
-            m_buckets[bucketKey(level, c, b)].push_back(key);
+            m_buckets[bucketKey(level, c, b)].push_back(formula);
             ++m_entries;
             ++m_liveEntries;
         }
 }
 
-void FormulaDependencies::add(int32_t row, int32_t column, const FormulaNode& node) {
-    const uint64_t key = cellKey(row, column);
-    if (m_references.contains(key)) remove(row, column);
-    std::vector<CellRange> ranges = formulaReferences(node);
+void FormulaDependencies::settle() const {
+    if (m_added.empty()) return;
+    std::sort(m_added.begin(), m_added.end());
+    const size_t middle = m_cells.size();
+    m_cells.insert(m_cells.end(), m_added.begin(), m_added.end());
+    std::inplace_merge(m_cells.begin(), m_cells.begin() + std::ptrdiff_t(middle), m_cells.end());
+    m_added.clear();
+}
+
+void FormulaDependencies::add(uint32_t formula, std::vector<CellRange> ranges, bool unparsed) {
+    if (live(formula)) remove(formula);
     for (CellRange& r : ranges) {
         r = r.normalized();
         r.row1 = std::clamp(r.row1, 1, kMaxRows);
@@ -73,23 +77,28 @@ void FormulaDependencies::add(int32_t row, int32_t column, const FormulaNode& no
                std::tie(b.row1, b.column1, b.row2, b.column2);
     });
     ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
-    for (const CellRange& r : ranges) file(key, r);
-    m_references.insert(key, std::move(ranges));
-    if (node.kind == FormulaNode::Kind::Error) m_unparsed.insert(key, true);
+    for (const CellRange& r : ranges) file(formula, r);
+    if (formula >= m_references.size()) {
+        m_references.resize(size_t(formula) + 1);
+        m_isLive.resize(size_t(formula) + 1, 0);
+    }
+    m_references[formula] = std::move(ranges);
+    m_isLive[formula] = 1;
+    ++m_live;
+    if (unparsed) m_unparsed.insert(formula);
 }
 
-void FormulaDependencies::remove(int32_t row, int32_t column) {
-    const auto it = m_references.find(cellKey(row, column));
-    if (it == m_references.end()) return;
-    m_unparsed.remove(it.key());
+void FormulaDependencies::remove(uint32_t formula) {
+    if (!live(formula)) return;
+    m_unparsed.remove(formula);
     // Its entries stay behind, stale, until a sweep.
-    for (const CellRange& r : *it) {
-        const int level = levelFor(r, kLevelShift, kLevels, kMaxBucketsPerReference);
-        if (r.row1 == r.row2 && r.column1 == r.column2) {
-            --m_liveEntries;
+    std::vector<CellRange>& ranges = m_references[formula];
+    for (const CellRange& r : ranges) {
+        if (isCell(r)) {
             ++m_staleCells;
             continue;
         }
+        const int level = levelFor(r, kLevelShift, kLevels, kMaxBucketsPerReference);
         if (level == kLevels) {
             --m_liveEntries;
             continue;
@@ -98,77 +107,129 @@ void FormulaDependencies::remove(int32_t row, int32_t column) {
         m_liveEntries -= (int64_t(r.column2) - r.column1 + 1) *
                          (int64_t(rowBucket(r.row2, shift)) - rowBucket(r.row1, shift) + 1);
     }
-    m_references.erase(it);
-    if (m_entries > 2 * m_liveEntries + 4096) sweep();
+    ranges = {};
+    m_isLive[formula] = 0;
+    --m_live;
+    if (m_entries > 2 * m_liveEntries + 4096 ||
+        m_staleCells > int64_t(m_cells.size() + m_added.size()) / 2 + 4096)
+        sweep();
 }
 
 void FormulaDependencies::sweep() {
     m_cells.clear();
+    m_added.clear();
     m_buckets.clear();
     m_wide.clear();
     m_entries = m_liveEntries = m_staleCells = 0;
-    for (auto it = m_references.cbegin(); it != m_references.cend(); ++it)
-        for (const CellRange& r : *it) file(it.key(), r);
+    for (uint32_t f = 0; f < m_references.size(); ++f)
+        if (m_isLive[f])
+            for (const CellRange& r : m_references[f]) file(f, r);
 }
 
 void FormulaDependencies::clear() {
     m_references.clear();
+    m_isLive.clear();
+    m_live = 0;
     m_cells.clear();
+    m_added.clear();
     m_buckets.clear();
     m_wide.clear();
     m_unparsed.clear();
     m_entries = m_liveEntries = m_staleCells = 0;
 }
 
-void FormulaDependencies::mayName(const CellRange& block,
-                                  const std::function<void(uint64_t)>& visit) const {
-    readersOf(block, visit);
-    for (auto it = m_unparsed.cbegin(); it != m_unparsed.cend(); ++it) visit(it.key());
+void FormulaDependencies::shift(const LineChange& change) {
+    settle();
+    const int32_t last = change.first + change.count - 1;
+    const int32_t end = change.rows ? kMaxRows : kMaxColumns;
+    // A single cell read moves with its cell; one deleted or pushed off the sheet goes, as its
+    // reference becomes #REF!. Down a column the order stays; across whole columns too.
+    bool ordered = true;
+    uint64_t previous = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        CellEntry e = m_cells[i];
+        if (m_staleCells != 0 && !live(e.formula)) continue;
+        int32_t row = int32_t(e.place & 0xFFFFFFFF), column = int32_t(e.place >> 32);
+        int32_t& along = change.rows ? row : column;
+        const int32_t across = change.rows ? column : row;
+        if (across >= change.bandFirst && across <= change.bandLast && along >= change.first) {
+            if (change.insert) {
+                along += change.count;
+                if (along > end) continue;
+            } else {
+                if (along <= last) continue;
+                along -= change.count;
+            }
+            e.place = placeOf(row, column);
+        }
+        ordered = ordered && e.place >= previous;
+        previous = e.place;
+        m_cells[kept++] = e;
+    }
+    m_cells.resize(kept);
+    if (!ordered) std::sort(m_cells.begin(), m_cells.end());
+    // Entries of formulas that no longer read the cell (removed, or reading it no more) stay
+    // stale, as before the step.
+    for (uint32_t f = 0; f < m_references.size(); ++f) {
+        if (!m_isLive[f]) continue;
+        std::vector<CellRange>& ranges = m_references[f];
+        std::erase_if(ranges, [&](CellRange& r) { return !rangeAfterLineChange(r, change); });
+    }
+    // Ranges are few beside single cells: they are filed again.
+    m_buckets.clear();
+    m_wide.clear();
+    m_entries = m_liveEntries = 0;
+    for (uint32_t f = 0; f < m_references.size(); ++f)
+        if (m_isLive[f])
+            for (const CellRange& r : m_references[f])
+                if (!isCell(r)) file(f, r);
 }
 
-const std::vector<CellRange>* FormulaDependencies::references(uint64_t key) const {
-    const auto it = m_references.constFind(key);
-    return it == m_references.cend() ? nullptr : &*it;
+void FormulaDependencies::mayName(const CellRange& block,
+                                  const std::function<void(uint32_t)>& visit) const {
+    readersOf(block, visit);
+    for (const uint32_t f : m_unparsed) visit(f);
+}
+
+const std::vector<CellRange>* FormulaDependencies::references(uint32_t formula) const {
+    return live(formula) ? &m_references[formula] : nullptr;
+}
+
+bool FormulaDependencies::readsCell(uint32_t formula, int32_t row, int32_t column) const {
+    if (!live(formula)) return false;
+    const CellRange cell{row, column, row, column};
+    for (const CellRange& r : m_references[formula])
+        if (r == cell) return true;
+    return false;
 }
 
 void FormulaDependencies::readersOf(const CellRange& block,
-                                    const std::function<void(uint64_t)>& visit) const {
-    auto check = [&](uint64_t key) {
-        const auto it = m_references.constFind(key);
-        if (it == m_references.cend()) return;  // a stale entry
-        for (const CellRange& r : *it)
+                                    const std::function<void(uint32_t)>& visit) const {
+    auto check = [&](uint32_t formula) {
+        if (!live(formula)) return;  // a stale entry
+        for (const CellRange& r : m_references[formula])
             if (overlaps(r, block)) {
-                visit(key);
+                visit(formula);
                 return;
             }
     };
-    for (uint64_t key : m_wide) check(key);
-    // A cell's own entries name formulas that read it, unless a removed formula left one there.
-    auto cellReader = [&](uint64_t key) {
-        if (m_staleCells == 0)
-            visit(key);
-        else
-            check(key);
-    };
-    const int64_t columns = int64_t(block.column2) - block.column1 + 1;
-    const int64_t cells = columns * (int64_t(block.row2) - block.row1 + 1);
-    if (cells > int64_t(m_cells.size())) {
-        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-            const int32_t row = int32_t(it.key() >> 32), column = int32_t(it.key() & 0xFFFFFFFF);
-            if (row < block.row1 || row > block.row2 || column < block.column1 ||
-                column > block.column2)
-                continue;
-            for (uint64_t key : *it) cellReader(key);
+    for (const uint32_t f : m_wide) check(f);
+    settle();
+    for (int32_t c = std::max(block.column1, 1); c <= std::min(block.column2, kMaxColumns); ++c) {
+        auto it =
+            std::lower_bound(m_cells.begin(), m_cells.end(), CellEntry{placeOf(block.row1, c), 0});
+        const uint64_t stop = placeOf(block.row2, c);
+        for (; it != m_cells.end() && it->place <= stop; ++it) {
+            // A cell's own entries name formulas that read it, unless a removed formula left
+            // one there.
+            if (m_staleCells == 0 ||
+                readsCell(it->formula, int32_t(it->place & 0xFFFFFFFF), int32_t(it->place >> 32)))
+                visit(it->formula);
         }
-    } else {
-        for (int32_t c = block.column1; c <= block.column2; ++c)
-            for (int32_t row = block.row1; row <= block.row2; ++row) {
-                const auto it = m_cells.constFind(cellKey(row, c));
-                if (it == m_cells.cend()) continue;
-                for (uint64_t key : *it) cellReader(key);
-            }
     }
     if (m_buckets.isEmpty()) return;
+    const int64_t columns = int64_t(block.column2) - block.column1 + 1;
     // Looking each bucket of the block up, unless the block has more buckets than the index.
     int64_t lookups = 0;
     for (int level = 0; level < kLevels; ++level)
@@ -183,7 +244,7 @@ void FormulaDependencies::readersOf(const CellRange& block,
             const CellRange span{(bucket << shift) + 1, column,
                                  std::min(((bucket + 1) << shift), kMaxRows), column};
             if (!overlaps(span, block)) continue;
-            for (uint64_t key : *it) check(key);
+            for (const uint32_t f : *it) check(f);
         }
         return;
     }
@@ -193,7 +254,7 @@ void FormulaDependencies::readersOf(const CellRange& block,
             for (int32_t b = rowBucket(block.row1, shift); b <= rowBucket(block.row2, shift); ++b) {
                 const auto it = m_buckets.constFind(bucketKey(level, c, b));
                 if (it == m_buckets.cend()) continue;
-                for (uint64_t key : *it) check(key);
+                for (const uint32_t f : *it) check(f);
             }
     }
 }

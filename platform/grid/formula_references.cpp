@@ -8,14 +8,11 @@
 
 namespace korvane::platform::grid {
 
-namespace {
-
-// The reference after the change; false when none of its cells is left on the sheet.
-bool followLineChange(ReferenceSpan& r, const LineChange& change) {
-    int32_t& along1 = change.rows ? r.range.row1 : r.range.column1;
-    int32_t& along2 = change.rows ? r.range.row2 : r.range.column2;
-    const int32_t across1 = change.rows ? r.range.column1 : r.range.row1;
-    const int32_t across2 = change.rows ? r.range.column2 : r.range.row2;
+bool rangeAfterLineChange(CellRange& range, const LineChange& change) {
+    int32_t& along1 = change.rows ? range.row1 : range.column1;
+    int32_t& along2 = change.rows ? range.row2 : range.column2;
+    const int32_t across1 = change.rows ? range.column1 : range.row1;
+    const int32_t across2 = change.rows ? range.column2 : range.row2;
     if (across1 < change.bandFirst || across2 > change.bandLast) return true;
     const int32_t end = change.rows ? kMaxRows : kMaxColumns;
     if (change.insert) {
@@ -37,10 +34,9 @@ bool followLineChange(ReferenceSpan& r, const LineChange& change) {
     return true;
 }
 
-}  // namespace
-
 QString formulaAfterLineChange(const QString& source, const LineChange& change) {
-    return rewriteReferences(source, [&](ReferenceSpan& r) { return followLineChange(r, change); });
+    return rewriteReferences(
+        source, [&](ReferenceSpan& r) { return rangeAfterLineChange(r.range, change); });
 }
 
 QString formulaAfterLinesDeleted(const QString& source, const LinesDeleted& deleted) {

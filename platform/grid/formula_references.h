@@ -31,6 +31,9 @@ struct LineChange {
 // sheet, becomes #REF!. A range that the band holds only in part is left alone, since its
 // cells do not move together.
 QString formulaAfterLineChange(const QString& source, const LineChange& change);
+// A range (in order) as formulaAfterLineChange leaves a reference to it; false when none of its
+// cells is left.
+bool rangeAfterLineChange(CellRange& range, const LineChange& change);
 
 // Many single lines deleted at once from one band, each taking the cells beyond it back by one:
 // the references as deleting the lines one by one would leave them (in any order).

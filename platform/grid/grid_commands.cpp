@@ -59,6 +59,14 @@ FormerCells CellMoveCommand::takeFormerCells() {
     return former;
 }
 
+LineStepCommand::LineStepCommand(QString text, int sheet, LineChange change)
+    : GridCommand(std::move(text)), m_sheet(sheet), m_change(change) {}
+
+void LineStepCommand::redo(Workbook& book) { book.stepLines(m_sheet, m_change, m_gone, m_former); }
+void LineStepCommand::undo(Workbook& book) {
+    book.unstepLines(m_sheet, m_change, m_gone, m_former);
+}
+
 CellRunCommand::CellRunCommand(QString text, FormerCells first)
     : GridCommand(std::move(text)), m_sheet(first.sheet), m_cells(std::move(first.cells)) {
     m_bounds = first.places.empty() ? CellRange{} : first.places.front();
@@ -69,6 +77,17 @@ bool CellRunCommand::inPlaces(int32_t row, int32_t column) const {
     if (m_singles.contains(cellKey(row, column))) return true;
     for (const CellRange& block : m_blocks)
         if (block.contains(row, column)) return true;
+    return false;
+}
+
+bool CellRunCommand::holds(const CellRange& place) const {
+    if (place.row1 == place.row2 && place.column1 == place.column2 &&
+        m_singles.contains(cellKey(place.row1, place.column1)))
+        return true;
+    for (const CellRange& block : m_blocks)
+        if (place.row1 >= block.row1 && place.row2 <= block.row2 &&
+            place.column1 >= block.column1 && place.column2 <= block.column2)
+            return true;
     return false;
 }
 

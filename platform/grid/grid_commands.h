@@ -30,6 +30,8 @@ public:
     explicit GridCommand(QString text) : m_text(std::move(text)) {}
     virtual ~GridCommand() = default;
     const QString& text() const { return m_text; }
+    // The name of the latest change it stands for, for Undo's menu item.
+    void retitle(QString text) { m_text = std::move(text); }
     virtual void redo(Workbook& book) = 0;
     virtual void undo(Workbook& book) = 0;
     // The sheet of a change of cells and nothing else, whose undo its former cells give
@@ -91,6 +93,26 @@ private:
     std::vector<StoredCell> m_formulasAfter;
 };
 
+// Cells inserted or deleted along a sheet (rows, columns, or cells of a band), moved in place:
+// it keeps the cells the step takes off the sheet and the references of the formulas it
+// changed, and is undone by the inverse step, so that it costs what it deletes and the
+// formulas it changes, not the cells it moves.
+class LineStepCommand : public GridCommand {
+public:
+    LineStepCommand(QString text, int sheet, LineChange change);
+    void redo(Workbook& book) override;
+    void undo(Workbook& book) override;
+    size_t keptCells() const override { return m_gone.size() + m_former.size(); }
+    int sheet() const { return m_sheet; }
+    const LineChange& change() const { return m_change; }
+
+private:
+    int m_sheet;
+    LineChange m_change;
+    std::vector<StoredCell> m_gone;
+    std::vector<Sheet::FormerReferences> m_former;
+};
+
 // Cells written one by one in a bulk write (see Workbook::setRepaint), in a workbook without
 // formulas: each written cell's former value and format, in the order written, so that undo,
 // going backwards, leaves every cell as it was before its first write. Only undo is ever asked
@@ -133,6 +155,8 @@ public:
     void undo(Workbook& book) override;
     int cellSheet() const override { return m_sheet; }
     size_t keptCells() const override { return m_cells.size(); }
+    // Whether the block lies in one of its places, whose cells it keeps.
+    bool holds(const CellRange& block) const;
 
 private:
     bool inPlaces(int32_t row, int32_t column) const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -117,7 +118,8 @@ CellContent Sheet::content(int32_t row, int32_t column) const {
     c.style = styleIn(*block, i);
     if (const uint32_t text = textIn(*block, i)) c.text = m_strings[text - 1].text;
     const uint8_t flags = flagsIn(*block, i);
-    if (flags & 1) c.formula = m_formulaSources.value(cellKey(row, column));
+    if ((flags & 1) && block->formulas && block->formulas[i])
+        c.formula = m_formulaCells[block->formulas[i] - 1].text();
     c.error = FormulaError(flags >> 4);
     return c;
 }
@@ -137,21 +139,18 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
         made(block.numbers)[i] = content.number;
     block.kinds[i] = content.kind;
     if (content.style != 0 || block.styles) made(block.styles)[i] = content.style;
-    const bool wasFormula = flagsIn(block, i) & 1;
+    const uint32_t former = block.formulas ? block.formulas[i] : 0;
     const auto flags = uint8_t((content.formula.isEmpty() ? 0 : 1) | (uint8_t(content.error) << 4));
     if (flags != 0 || block.flags) made(block.flags)[i] = flags;
-    const uint64_t key = cellKey(row, column);
-    if (content.formula.isEmpty()) {
-        if (wasFormula) {
-            m_formulaSources.remove(key);
-            m_formulas.remove(key);
-            m_dependencies.remove(row, column);
-        }
-    } else {
-        m_formulaSources.insert(key, content.formula);
-        auto node = parseFormula(content.formula);
-        m_dependencies.add(row, column, *node);
-        m_formulas.insert(key, FormulaCell{row, column, std::move(node)});
+    if (former) {
+        releaseFormula(former);
+        block.formulas[i] = 0;
+    }
+    if (!content.formula.isEmpty()) {
+        const std::vector<ReferenceSpan> spans = referenceSpans(content.formula);
+        FormulaCell cell{row, column, nodeOf(content.formula, spans), content.formula,
+                         heldReferences(spans, row, column)};
+        made(block.formulas)[i] = newFormula(std::move(cell));
     }
     Column& col = m_columns[size_t(column)];
     if (content.hasValue()) {
@@ -161,14 +160,86 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
     }
 }
 
+std::shared_ptr<const FormulaNode> Sheet::nodeOf(const QString& source,
+                                                 const std::vector<ReferenceSpan>& spans) {
+    const QString shape = formulaShape(source, spans);
+    auto it = m_shapes.find(shape);
+    if (it != m_shapes.end())
+        if (std::shared_ptr<const FormulaNode> node = it->lock()) return node;
+    std::shared_ptr<const FormulaNode> node = parseFormula(source);
+    // Shapes whose formulas are all gone are dropped as the table grows.
+    if (m_shapes.size() > 4096 && m_shapes.size() > 2 * qsizetype(m_formulaCount))
+        m_shapes.removeIf([](const auto& entry) { return entry.value().expired(); });
+    m_shapes.insert(shape, node);
+    return node;
+}
+
+bool Sheet::FormulaCell::parsed() const { return node && node->kind != FormulaNode::Kind::Error; }
+
+std::vector<CellRange> Sheet::FormulaCell::ranges() const {
+    std::vector<CellRange> out;
+    // A formula that did not parse reads nothing; its references stand in its text alone.
+    if (!parsed()) return out;
+    out.reserve(references.size());
+    for (const FormulaReference& r : references)
+        if (!r.deleted) out.push_back(r.at(row, column));
+    return out;
+}
+
+uint32_t Sheet::newFormula(FormulaCell cell) {
+    cell.live = true;
+    uint32_t id = 0;
+    if (!m_freeFormulas.empty()) {
+        id = m_freeFormulas.back();
+        m_freeFormulas.pop_back();
+        m_formulaCells[id - 1] = std::move(cell);
+    } else {
+        m_formulaCells.push_back(std::move(cell));
+        id = uint32_t(m_formulaCells.size());
+    }
+    const FormulaCell& f = m_formulaCells[id - 1];
+    m_dependencies.add(id, f.ranges(), !f.parsed());
+    ++m_formulaCount;
+    return id;
+}
+
+void Sheet::releaseFormula(uint32_t id) {
+    if (id == 0 || !m_formulaCells[id - 1].live) return;
+    m_dependencies.remove(id);
+    m_formulaCells[id - 1] = FormulaCell{};
+    m_freeFormulas.push_back(id);
+    --m_formulaCount;
+}
+
+uint32_t Sheet::formulaId(int32_t row, int32_t column) const {
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block && block->formulas ? block->formulas[i] : 0;
+}
+
+bool Sheet::setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former) {
+    const uint32_t id = formulaId(row, column);
+    if (id == 0) return false;
+    FormulaCell& f = m_formulaCells[id - 1];
+    // The inverse step puts most references back by itself.
+    if (f.node == former.node && f.references == former.references && f.source == former.source)
+        return false;
+    f.source = former.source;
+    f.node = former.node;
+    f.references = former.references;
+    m_dependencies.add(id, f.ranges(), !f.parsed());
+    return true;
+}
+
 void Sheet::setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node) {
-    auto it = m_formulas.find(cellKey(row, column));
-    if (it == m_formulas.end()) return;
-    if (node)
-        m_dependencies.add(row, column, *node);
+    const uint32_t id = formulaId(row, column);
+    if (id == 0) return;
+    FormulaCell& f = m_formulaCells[id - 1];
+    f.node = std::move(node);
+    if (f.node)
+        m_dependencies.add(id, f.ranges(), !f.parsed());
     else
-        m_dependencies.remove(row, column);
-    it->node = std::move(node);
+        m_dependencies.remove(id);
 }
 
 void Sheet::setFormulaResult(int32_t row, int32_t column, ValueKind kind, double number,
@@ -343,6 +414,250 @@ void Sheet::clearBlock(const CellRange& block) {
     }
 }
 
+Sheet::Block* Sheet::columnBlock(Column& col, size_t b, bool make) {
+    if (b >= col.blocks.size()) {
+        if (!make) return nullptr;
+        col.blocks.resize(b + 1, nullptr);
+    }
+    if (!col.blocks[b] && make) col.blocks[b] = newBlock();
+    return col.blocks[b];
+}
+
+void Sheet::copyRows(Column& target, int32_t to, Column& source, int32_t from, int32_t count) {
+    if (count <= 0) return;
+    // One piece lies in one block of each column.
+    const auto piece = [&](int32_t s, int32_t d, int32_t n) {
+        const size_t si = size_t(s - 1) & (kBlockRows - 1), di = size_t(d - 1) & (kBlockRows - 1);
+        Block* src = columnBlock(source, size_t(s - 1) >> kBlockShift, false);
+        Block* dst = columnBlock(target, size_t(d - 1) >> kBlockShift, src != nullptr);
+        if (!dst) return;
+        const auto part = [&](auto Block::*member) {
+            auto* from = src ? src->*member : nullptr;
+            auto*& into = dst->*member;
+            const size_t bytes = size_t(n) * sizeof(*into);
+            if (from)
+                std::memmove(made(into) + di, from + si, bytes);
+            else if (into)
+                std::memset(into + di, 0, bytes);
+        };
+        part(&Block::kinds);
+        part(&Block::numbers);
+        part(&Block::texts);
+        part(&Block::styles);
+        part(&Block::flags);
+        part(&Block::formulas);
+    };
+    const auto room = [](int32_t row) {
+        return kBlockRows - int32_t(size_t(row - 1) & (kBlockRows - 1));
+    };
+    if (&target == &source && to > from) {
+        // Backwards, so that no row is overwritten before it is copied.
+        for (int32_t left = count; left > 0;) {
+            const int32_t sEnd = from + left - 1, dEnd = to + left - 1;
+            const int32_t n =
+                std::min({left, kBlockRows - room(sEnd) + 1, kBlockRows - room(dEnd) + 1});
+            piece(sEnd - n + 1, dEnd - n + 1, n);
+            left -= n;
+        }
+        return;
+    }
+    for (int32_t done = 0; done < count;) {
+        const int32_t n = std::min({count - done, room(from + done), room(to + done)});
+        piece(from + done, to + done, n);
+        done += n;
+    }
+}
+
+void Sheet::zeroRows(Column& col, int32_t from, int32_t to) {
+    to = std::min(to, blockEnd(col));
+    for (int32_t row = std::max(from, 1); row <= to;) {
+        const size_t i = size_t(row - 1) & (kBlockRows - 1);
+        const int32_t n = std::min(to - row + 1, kBlockRows - int32_t(i));
+        if (Block* block = columnBlock(col, size_t(row - 1) >> kBlockShift, false)) {
+            const auto part = [&](auto Block::*member) {
+                if (auto* p = block->*member) std::memset(p + i, 0, size_t(n) * sizeof(*p));
+            };
+            part(&Block::kinds);
+            part(&Block::numbers);
+            part(&Block::texts);
+            part(&Block::styles);
+            part(&Block::flags);
+            part(&Block::formulas);
+        }
+        row += n;
+    }
+}
+
+void Sheet::releaseRows(Column& col, int32_t from, int32_t to) {
+    to = std::min(to, blockEnd(col));
+    for (int32_t row = std::max(from, 1); row <= to;) {
+        const size_t i = size_t(row - 1) & (kBlockRows - 1);
+        const int32_t n = std::min(to - row + 1, kBlockRows - int32_t(i));
+        const Block* block = columnBlock(col, size_t(row - 1) >> kBlockShift, false);
+        if (block && block->texts)
+            for (int32_t k = 0; k < n; ++k) releaseText(block->texts[i + size_t(k)]);
+        if (block && block->formulas)
+            for (int32_t k = 0; k < n; ++k) {
+                uint32_t& id = block->formulas[i + size_t(k)];
+                releaseFormula(id);
+                id = 0;
+            }
+        row += n;
+    }
+}
+
+void Sheet::shiftStorage(const LineChange& change) {
+    const int32_t last = change.first + change.count - 1;
+    if (change.rows) {
+        // Down or up each column of the band.
+        for (int32_t c = std::max(change.bandFirst, 1); c <= std::min(change.bandLast, kMaxColumns);
+             ++c) {
+            Column& col = m_columns[size_t(c)];
+            const int32_t end = blockEnd(col);
+            if (end < change.first) continue;
+            if (change.insert) {
+                releaseRows(col, std::max(change.first, kMaxRows - change.count + 1), end);
+                const int32_t moveEnd = std::min(end, kMaxRows - change.count);
+                if (moveEnd >= change.first)
+                    copyRows(col, change.first + change.count, col, change.first,
+                             moveEnd - change.first + 1);
+                zeroRows(col, change.first, std::min(last, end));
+            } else {
+                releaseRows(col, change.first, last);
+                if (end > last) {
+                    copyRows(col, change.first, col, last + 1, end - last);
+                    zeroRows(col, end - change.count + 1, end);
+                } else {
+                    zeroRows(col, change.first, end);
+                }
+            }
+            recomputeLastRow(col);
+        }
+        return;
+    }
+    const int32_t row1 = std::max(change.bandFirst, 1), row2 = std::min(change.bandLast, kMaxRows);
+    int32_t lastColumn = 0;
+    for (int32_t c = kMaxColumns; c >= 1 && lastColumn == 0; --c)
+        if (!m_columns[size_t(c)].blocks.empty()) lastColumn = c;
+    if (lastColumn < change.first) return;
+    if (row1 == 1 && row2 == kMaxRows) {
+        // Whole columns: the columns themselves move.
+        if (change.insert) {
+            for (int32_t c = std::max(change.first, kMaxColumns - change.count + 1);
+                 c <= lastColumn; ++c)
+                releaseRows(m_columns[size_t(c)], 1, kMaxRows);
+            const auto begin = m_columns.begin() + change.first;
+            std::rotate(begin,
+                        m_columns.end() - std::min(change.count, kMaxColumns - change.first + 1),
+                        m_columns.end());
+            for (int32_t c = change.first; c <= std::min(last, kMaxColumns); ++c)
+                m_columns[size_t(c)] = Column{};
+        } else {
+            for (int32_t c = change.first; c <= std::min(last, kMaxColumns); ++c) {
+                releaseRows(m_columns[size_t(c)], 1, kMaxRows);
+                m_columns[size_t(c)] = Column{};
+            }
+            const int32_t gone = std::min(change.count, kMaxColumns - change.first + 1);
+            std::rotate(m_columns.begin() + change.first, m_columns.begin() + change.first + gone,
+                        m_columns.end());
+        }
+        return;
+    }
+    // The band's rows of each column from the step on, across.
+    const int32_t rows = row2 - row1 + 1;
+    if (change.insert) {
+        for (int32_t c = std::max(change.first, kMaxColumns - change.count + 1); c <= lastColumn;
+             ++c)
+            releaseRows(m_columns[size_t(c)], row1, row2);
+        for (int32_t c = std::min(lastColumn, kMaxColumns - change.count); c >= change.first; --c)
+            copyRows(m_columns[size_t(c + change.count)], row1, m_columns[size_t(c)], row1, rows);
+        for (int32_t c = change.first; c <= std::min(last, kMaxColumns); ++c)
+            zeroRows(m_columns[size_t(c)], row1, row2);
+    } else {
+        for (int32_t c = change.first; c <= std::min(last, lastColumn); ++c)
+            releaseRows(m_columns[size_t(c)], row1, row2);
+        for (int32_t c = change.first; c + change.count <= lastColumn; ++c)
+            copyRows(m_columns[size_t(c)], row1, m_columns[size_t(c + change.count)], row1, rows);
+        for (int32_t c = std::max(change.first, lastColumn - change.count + 1); c <= lastColumn;
+             ++c)
+            zeroRows(m_columns[size_t(c)], row1, row2);
+    }
+    for (int32_t c = change.first;
+         c <= std::min(lastColumn + (change.insert ? change.count : 0), kMaxColumns); ++c)
+        recomputeLastRow(m_columns[size_t(c)]);
+}
+
+void Sheet::shiftLines(const LineChange& change, std::vector<CellRef>& mayChange,
+                       std::vector<FormerReferences>* former) {
+    shiftStorage(change);
+    if (m_formulaCount == 0) return;
+    const int32_t last = change.first + change.count - 1;
+    const int32_t end = change.rows ? kMaxRows : kMaxColumns;
+    LineChange inverse = change;
+    inverse.insert = !change.insert;
+    const auto inBand = [&](int32_t across) {
+        return across >= change.bandFirst && across <= change.bandLast;
+    };
+    // Where a cell goes; false when it goes with the deleted lines or off the sheet.
+    const auto follow = [&](int32_t& row, int32_t& column) {
+        int32_t& along = change.rows ? row : column;
+        if (!inBand(change.rows ? column : row) || along < change.first) return true;
+        if (change.insert) {
+            along += change.count;
+            return along <= end;
+        }
+        if (along <= last) return false;
+        along -= change.count;
+        return true;
+    };
+    for (FormulaCell& f : m_formulaCells) {
+        if (!f.live) continue;
+        int32_t row = f.row, column = f.column;
+        // The cells the step took off gave up their formulas: this one stays on the sheet.
+        follow(row, column);
+        bool keep = false, mayChangeValue = false;
+        for (const FormulaReference& r : f.references) {
+            if (r.deleted) continue;
+            const CellRange was = r.at(f.row, f.column);
+            CellRange now = was;
+            const bool kept = rangeAfterLineChange(now, change);
+            // A range moved whole with its cells names the same values; one the step reaches
+            // otherwise may name others.
+            const int32_t along1 = change.rows ? was.row1 : was.column1;
+            const int32_t along2 = change.rows ? was.row2 : was.column2;
+            const int32_t across1 = change.rows ? was.column1 : was.row1;
+            const int32_t across2 = change.rows ? was.column2 : was.row2;
+            const bool reached =
+                along2 >= change.first && across2 >= change.bandFirst && across1 <= change.bandLast;
+            const bool whole = inBand(across1) && inBand(across2) &&
+                               along1 >= (change.insert ? change.first : last + 1);
+            if (!kept || (reached && !whole)) mayChangeValue = true;
+            // Undo keeps the references that the inverse step would not give back (a range the
+            // step shrank to nothing or by its last lines, cells deleted); the others the
+            // inverse step puts back itself.
+            if (former && !keep) {
+                CellRange back = now;
+                keep = !kept || !rangeAfterLineChange(back, inverse) || !(back == was);
+            }
+        }
+        std::vector<FormulaReference> before;
+        if (keep) before = f.references;
+        for (FormulaReference& r : f.references) {
+            if (r.deleted) continue;
+            CellRange now = r.at(f.row, f.column);
+            if (!rangeAfterLineChange(now, change))
+                r.deleted = true;
+            else if (!(now == r.at(row, column)))
+                r.place(now, row, column);
+        }
+        if (keep) former->push_back({CellRef{row, column}, f.source, f.node, std::move(before)});
+        if (mayChangeValue) mayChange.push_back(CellRef{row, column});
+        f.row = row;
+        f.column = column;
+    }
+    m_dependencies.shift(change);
+}
+
 Sheet::Block* Sheet::CellWriter::lookUp(int32_t row, int32_t column) {
     Current& current = m_blocks[size_t(column)];
     Column& col = m_sheet.m_columns[size_t(column)];
@@ -440,8 +755,10 @@ void Sheet::clearAll() {
     m_largeSlabs = false;
     m_strings.clear();
     m_freeStrings.clear();
-    m_formulaSources.clear();
-    m_formulas.clear();
+    m_formulaCells.clear();
+    m_freeFormulas.clear();
+    m_shapes.clear();
+    m_formulaCount = 0;
     m_dependencies.clear();
 }
 

@@ -11,12 +11,18 @@
 #include <new>
 #include <vector>
 
+#include "platform/grid/formula.h"
 #include "platform/grid/formula_dependencies.h"
+#include "platform/grid/formula_references.h"
 #include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
 
 struct FormulaNode;
+
+inline uint64_t cellKey(int32_t row, int32_t column) {
+    return (uint64_t(uint32_t(row)) << 32) | uint32_t(column);
+}
 
 // A cell's whole state, as commands snapshot it and files store it.
 struct CellContent {
@@ -71,16 +77,62 @@ public:
     uint16_t styleAt(int32_t row, int32_t column) const;
     void setStyleAt(int32_t row, int32_t column, uint16_t style);
 
-    // Formula cells and their parsed form, kept for recalculation.
+    // Formula cells and their parsed form, kept for recalculation. Each has a number of its own
+    // (1 on), which its cell holds and which stays with it when the cell moves.
     struct FormulaCell {
         int32_t row = 0;
         int32_t column = 0;
-        std::shared_ptr<const FormulaNode> node;
+        std::shared_ptr<const FormulaNode> node;  // parsed from the source as entered
+        QString source;                           // without its "=", as entered
+        // Each reference of the source as the cell holds it: moved with the cells it names,
+        // a formula is left as it was.
+        std::vector<FormulaReference> references;
+        bool live = false;
+        // The source as it reads at the formula's cell now.
+        QString text() const { return heldFormulaText(source, references, row, column); }
+        // The ranges it reads now.
+        std::vector<CellRange> ranges() const;
+        bool parsed() const;
     };
-    const QHash<uint64_t, FormulaCell>& formulas() const { return m_formulas; }
+    // The formula's number at a cell; 0 for a cell without one.
+    uint32_t formulaId(int32_t row, int32_t column) const;
+    const FormulaCell* formulaAt(int32_t row, int32_t column) const {
+        const uint32_t id = formulaId(row, column);
+        return id ? &m_formulaCells[id - 1] : nullptr;
+    }
+    const FormulaCell& formula(uint32_t id) const { return m_formulaCells[id - 1]; }
+    uint64_t formulaKey(uint32_t id) const {
+        const FormulaCell& f = formula(id);
+        return cellKey(f.row, f.column);
+    }
+    size_t formulaCount() const { return m_formulaCount; }
+    template <class Visit>
+    void forEachFormula(Visit visit) const {
+        for (const FormulaCell& f : m_formulaCells)
+            if (f.live) visit(f);
+    }
     // Which formulas read which cells, kept as formulas are entered and removed.
     const FormulaDependencies& dependencies() const { return m_dependencies; }
     void setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node);
+    // A formula as a structural step found it, before it changed its references.
+    struct FormerReferences {
+        CellRef cell;
+        QString source;
+        std::shared_ptr<const FormulaNode> node;
+        std::vector<FormulaReference> references;
+    };
+    // Puts back a formula a structural step changed (its undo): the cell holds the formula the
+    // step left, or one entered as that reads. False when the cell holds it already.
+    bool setFormulaReferences(int32_t row, int32_t column, const FormerReferences& former);
+
+    // Cells inserted or deleted as `change` says, moved in place: the cells of deleted lines,
+    // and those pushed off the sheet's end, are gone, and every formula's references follow
+    // their cells (a move leaves a formula as it was, so only the formulas whose references
+    // cross the step are changed). `mayChange` gets the formulas whose value the step may
+    // change; `former` (when given) the references before the step of every formula whose
+    // references it changed, at the formula's place after it.
+    void shiftLines(const LineChange& change, std::vector<CellRef>& mayChange,
+                    std::vector<FormerReferences>* former);
     // Where the recalculation under way has a formula cell: 0 not to compute, 1 to compute, 2
     // under way, 3 done; 0 for every cell between recalculations. It lies in the cell's own
     // flags, so following a sheet's formulas costs no table of them.
@@ -144,6 +196,7 @@ private:
         uint32_t* texts;  // 1-based index into m_strings; 0 = no text
         uint16_t* styles;
         uint8_t* flags;  // bit 0 formula; bits 1-2 the recalculation's state; bits 4-7 the error
+        uint32_t* formulas;  // the number of the cell's formula; 0 = none
     };
     static double numberIn(const Block& b, size_t i) { return b.numbers ? b.numbers[i] : 0.0; }
     static uint32_t textIn(const Block& b, size_t i) { return b.texts ? b.texts[i] : 0; }
@@ -177,6 +230,20 @@ private:
     void shareText(uint32_t index) { ++m_strings[index - 1].uses; }
     void releaseText(uint32_t index);
     void recomputeLastRow(Column& column);
+    // The block b of a column, made when `make` says and it is not there; else maybe null.
+    Block* columnBlock(Column& column, size_t b, bool make);
+    // Rows from..from+count-1 of one column copied to rows to.. of another (or the same: the
+    // copy goes in the order that overlap asks).
+    void copyRows(Column& target, int32_t to, Column& source, int32_t from, int32_t count);
+    // Rows from..to of a column emptied, without a look at what they held.
+    void zeroRows(Column& column, int32_t from, int32_t to);
+    // Gives up the texts and formulas of rows from..to of a column.
+    void releaseRows(Column& column, int32_t from, int32_t to);
+    // The last row a column's blocks reach.
+    static int32_t blockEnd(const Column& column) {
+        return std::min(kMaxRows, int32_t(column.blocks.size()) * kBlockRows);
+    }
+    void shiftStorage(const LineChange& change);
 
     QString m_name;
     std::vector<Column> m_columns;  // index = column number
@@ -222,8 +289,17 @@ private:
     };
     TextStore m_strings;
     std::vector<uint32_t> m_freeStrings;
-    QHash<uint64_t, QString> m_formulaSources;
-    QHash<uint64_t, FormulaCell> m_formulas;
+    // Made a formula's number for the cell, or given it up.
+    uint32_t newFormula(FormulaCell cell);
+    void releaseFormula(uint32_t id);
+    // The parsed form of a source, shared by every formula of its shape (a column of formulas
+    // filled down holds one).
+    std::shared_ptr<const FormulaNode> nodeOf(const QString& source,
+                                              const std::vector<ReferenceSpan>& spans);
+    QHash<QString, std::weak_ptr<const FormulaNode>> m_shapes;
+    std::vector<FormulaCell> m_formulaCells;  // by number - 1
+    std::vector<uint32_t> m_freeFormulas;
+    size_t m_formulaCount = 0;
     FormulaDependencies m_dependencies;
     SheetLayout m_layout;
     std::vector<CellRange> m_selection{CellRange{}};
@@ -345,10 +421,6 @@ void Sheet::forEachNumber(int32_t column, int32_t row1, int32_t row2, Visit&& vi
                 visit(base + i + 1, numberIn(*block, size_t(i)));
         }
     }
-}
-
-inline uint64_t cellKey(int32_t row, int32_t column) {
-    return (uint64_t(uint32_t(row)) << 32) | uint32_t(column);
 }
 
 }  // namespace korvane::platform::grid

@@ -21,6 +21,22 @@ namespace korvane::platform::grid {
 
 namespace {
 
+std::function<bool()>& editInterruption() {
+    static std::function<bool()> check;
+    return check;
+}
+
+}  // namespace
+
+void SetEditInterruption(std::function<bool()> check) { editInterruption() = std::move(check); }
+
+bool EditInterrupted() {
+    const std::function<bool()>& check = editInterruption();
+    return check && check();
+}
+
+namespace {
+
 // A range as callers give it, with -1 (or 0) for "all", clamped to the sheet.
 CellRange clampRange(CellRange r) {
     if (r.row1 <= 0 && r.row2 <= 0) {
@@ -78,7 +94,7 @@ constexpr Axis kAcross{&CellRange::column1, &CellRange::column2, &CellRef::colum
 std::vector<StoredCell> filledCells(const Sheet& sheet, const CellRange& r, const Axis& along,
                                     const Axis& across) {
     std::vector<StoredCell> after;
-    for (int32_t line = r.*across.first; line <= r.*across.last; ++line) {
+    for (int32_t line = r.*across.first; line <= r.*across.last && !EditInterrupted(); ++line) {
         CellRef source;
         source.*across.at = line;
         source.*along.at = r.*along.first;
@@ -281,6 +297,10 @@ double Workbook::number(int32_t row, int32_t column) const {
 
 bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const QString& text) {
     if (!isValidCell(row, column)) return false;
+    if (!isCellEditable(row, column)) {
+        announceRefusal();
+        return false;
+    }
     // A typed date brings its own date format.
     if (content.style == 0) content.style = current().styleAt(row, column);
     // A formula, or a write over one, goes through a command of its own, which keeps the
@@ -311,10 +331,10 @@ bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const
         s.setContent(row, column, content);
         return true;
     }
-    changeCells(text, CellRange{row, column, row, column},
-                content.isBlank() ? std::vector<StoredCell>{}
-                                  : std::vector<StoredCell>{{CellRef{row, column}, content}});
-    return true;
+    return changeCells(text, CellRange{row, column, row, column},
+                       content.isBlank()
+                           ? std::vector<StoredCell>{}
+                           : std::vector<StoredCell>{{CellRef{row, column}, content}});
 }
 
 bool Workbook::setNumber(int32_t row, int32_t column, double value) {
@@ -459,8 +479,41 @@ bool Workbook::isCellEditable(int32_t row, int32_t column) const {
     return !isProtected() || !cellStyle(row, column).locked;
 }
 
+bool Workbook::isBlockEditable(const CellRange& range) const {
+    if (!isProtected()) return true;
+    const CellRange block = clampRange(range);
+    // Every cell of the block holds a format that unlocks it, or no cell is locked.
+    int64_t unlocked = 0;
+    bool editable = true;
+    for (int32_t c = block.column1; c <= block.column2 && editable; ++c)
+        current().forEachInColumn(c, block.row1, block.row2, [&](int32_t, const CellContent& cell) {
+            if (m_styles.at(cell.style).locked)
+                editable = false;
+            else
+                ++unlocked;
+        });
+    return editable && (unlocked == block.cellCount() || !m_styles.at(0).locked);
+}
+
+void Workbook::announceRefusal() {
+    if (m_refusalAnnounced) return;
+    m_refusalAnnounced = true;
+    emit changeRefused(
+        tr("The sheet is locked: its cells cannot be changed.\r\n\r\nUse Lock "
+           "Sheet in the Format menu to unlock it."));
+}
+
+bool Workbook::refuseLocked(const CellRange& block) {
+    if (isBlockEditable(block)) return false;
+    announceRefusal();
+    return true;
+}
+
 bool Workbook::userEdit(int32_t row, int32_t column, const QString& text) {
-    if (!isCellEditable(row, column)) return false;
+    if (!isCellEditable(row, column)) {
+        announceRefusal();
+        return false;
+    }
     emit userEditStarting(row, column);
     return setEntry(row, column, text);
 }
@@ -572,17 +625,20 @@ QString Workbook::selectionText() const {
 std::vector<StoredCell> Workbook::storedCells(int sheetIndex, const CellRange& block) const {
     std::vector<StoredCell> out;
     const Sheet& s = sheet(sheetIndex);
-    for (int32_t c = block.column1; c <= block.column2; ++c)
+    // A copy given up part way is not used: the edit that asked for it gives up too.
+    for (int32_t c = block.column1; c <= block.column2 && !EditInterrupted(); ++c)
         s.forEachInColumn(c, block.row1, block.row2, [&](int32_t row, const CellContent& content) {
             out.push_back({CellRef{row, c}, content});
         });
     return out;
 }
 
-void Workbook::changeCells(const QString& text, const CellRange& block,
+bool Workbook::changeCells(const QString& text, const CellRange& block,
                            std::vector<StoredCell> after) {
+    if (refuseLocked(block) || EditInterrupted()) return false;
     execute(std::make_unique<CellBlockCommand>(text, m_current, block,
                                                storedCells(m_current, block), std::move(after)));
+    return true;
 }
 
 void Workbook::changeLayout(const QString& text, const SheetLayout& after) {
@@ -620,12 +676,78 @@ void Workbook::cellsRestored(int sheetIndex, const CellRange& bounds) {
     notifyCells(sheetIndex, bounds);
 }
 
+namespace {
+
+// Where a block of cells lay before a structural step: none, one or two blocks (the part before
+// the step and the part it moved; lines it inserted held nothing). False for a block the step's
+// band holds in part.
+bool blocksBeforeStep(const CellRange& block, const LineChange& change,
+                      std::vector<CellRange>& out) {
+    const int32_t across1 = change.rows ? block.column1 : block.row1;
+    const int32_t across2 = change.rows ? block.column2 : block.row2;
+    if (across2 < change.bandFirst || across1 > change.bandLast) {
+        out.push_back(block);
+        return true;
+    }
+    if (across1 < change.bandFirst || across2 > change.bandLast) return false;
+    const int32_t along1 = change.rows ? block.row1 : block.column1;
+    const int32_t along2 = change.rows ? block.row2 : block.column2;
+    const auto part = [&](int32_t from, int32_t to, int32_t by) {
+        if (from > to) return;
+        CellRange r = block;
+        (change.rows ? r.row1 : r.column1) = from + by;
+        (change.rows ? r.row2 : r.column2) = to + by;
+        out.push_back(r);
+    };
+    part(along1, std::min(along2, change.first - 1), 0);
+    if (change.insert)
+        part(std::max(along1, change.first + change.count), along2, -change.count);
+    else
+        part(std::max(along1, change.first), along2, change.count);
+    return true;
+}
+
+}  // namespace
+
 void Workbook::record(std::unique_ptr<GridCommand> command) {
     const int sheetIndex = command->cellSheet();
     if (sheetIndex == 0) {
         m_step.push_back(std::move(command));
         return;
     }
+    // A change after structural steps that follow a run of the same sheet: when every cell it
+    // changed lay, before those steps, in the run's places (or in a line a step inserted, which
+    // the step's undo takes away), the run's copies put it back and the change keeps nothing,
+    // so that a tool's steps keep one copy of the cells they reach.
+    std::vector<const LineChange*> steps;
+    size_t k = m_step.size();
+    for (; k > 0; --k) {
+        const auto* line = dynamic_cast<const LineStepCommand*>(m_step[k - 1].get());
+        if (!line || line->sheet() != sheetIndex) break;
+        steps.push_back(&line->change());
+    }
+    if (!steps.empty() && k > 0 && m_step[k - 1]->cellSheet() == sheetIndex)
+        if (const auto* run = dynamic_cast<const CellRunCommand*>(m_step[k - 1].get())) {
+            FormerCells former = command->takeFormerCells();
+            bool held = true;
+            for (const CellRange& place : former.places) {
+                std::vector<CellRange> blocks{place};
+                for (const LineChange* change : steps) {
+                    std::vector<CellRange> before;
+                    for (const CellRange& b : blocks)
+                        held = held && blocksBeforeStep(b, *change, before);
+                    blocks = std::move(before);
+                }
+                for (const CellRange& b : blocks) held = held && run->holds(b);
+                if (!held) break;
+            }
+            if (held) {
+                m_step.back()->retitle(command->text());
+                return;
+            }
+            m_step.push_back(std::make_unique<CellRunCommand>(command->text(), std::move(former)));
+            return;
+        }
     if (!m_step.empty() && m_step.back()->cellSheet() == sheetIndex)
         if (auto* run = dynamic_cast<CellRunCommand*>(m_step.back().get())) {
             run->join(command->text(), command->takeFormerCells());
@@ -689,6 +811,11 @@ void Workbook::applyMovedCells(int sheetIndex, const CellRange& block,
 void Workbook::adoptCells(const CellRange& changed, const CellRange& block,
                           std::vector<StoredCell> before, const QString& text) {
     closeBulkWrite();
+    // Written straight into a sheet whose cells are locked: the cells are put back as they were.
+    if (refuseLocked(changed)) {
+        restoreCells(m_current, {block}, before, block);
+        return;
+    }
     recalculateFrom(m_current, {changed, block});
     notifyCells(m_current, changed);
     if (m_recording) {
@@ -755,20 +882,20 @@ void Workbook::notifyCells(int sheetIndex, const CellRange& range) {
 void Workbook::recalculate() {
     for (int si = 1; si <= sheetCount(); ++si) {
         Sheet& s = sheet(si);
-        if (s.formulas().isEmpty()) continue;
+        if (s.formulaCount() == 0) continue;
         std::vector<uint64_t> keys;
-        keys.reserve(size_t(s.formulas().size()));
-        for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it) {
-            s.setRecalcState(it->row, it->column, 1);
-            keys.push_back(it.key());
-        }
+        keys.reserve(s.formulaCount());
+        s.forEachFormula([&](const Sheet::FormulaCell& f) {
+            s.setRecalcState(f.row, f.column, 1);
+            keys.push_back(cellKey(f.row, f.column));
+        });
         evaluateFormulas(si, keys);
     }
 }
 
 void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
     Sheet& s = sheet(si);
-    if (s.formulas().isEmpty()) return;
+    if (s.formulaCount() == 0) return;
     const FormulaDependencies& index = s.dependencies();
     // The formulas to compute again: those written into the changed cells, and every formula
     // that reads a cell whose value may have changed, followed until none is left.
@@ -785,9 +912,10 @@ void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
         block = clampRange(block);
         const int64_t area =
             (int64_t(block.row2) - block.row1 + 1) * (int64_t(block.column2) - block.column1 + 1);
-        if (area > int64_t(s.formulas().size())) {
-            for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it)
-                if (block.contains(it->row, it->column)) mark(it.key());
+        if (area > int64_t(s.formulaCount())) {
+            s.forEachFormula([&](const Sheet::FormulaCell& f) {
+                if (block.contains(f.row, f.column)) mark(cellKey(f.row, f.column));
+            });
         } else {
             for (int32_t c = block.column1; c <= block.column2; ++c)
                 for (int32_t r = block.row1; r <= block.row2; ++r)
@@ -798,7 +926,7 @@ void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
     while (!queue.empty()) {
         const CellRange block = queue.back();
         queue.pop_back();
-        index.readersOf(block, mark);
+        index.readersOf(block, [&](uint32_t formula) { mark(s.formulaKey(formula)); });
     }
     if (!keys.empty()) evaluateFormulas(si, keys);
 }
@@ -833,7 +961,8 @@ void Workbook::evaluateFormulas(int si, const std::vector<uint64_t>& keys) {
     // through the formulas to compute when the range is larger than their number; appended to
     // `out`.
     auto dependencies = [&](uint64_t key, std::vector<uint64_t>& out) {
-        const std::vector<CellRange>* ranges = index.references(key);
+        const std::vector<CellRange>* ranges =
+            index.references(s.formulaId(int32_t(key >> 32), int32_t(key & 0xFFFFFFFF)));
         if (!ranges) return;
         for (const CellRange& r : *ranges) {
             const int64_t area =
@@ -865,10 +994,10 @@ void Workbook::evaluateFormulas(int si, const std::vector<uint64_t>& keys) {
     };
     auto compute = [&](uint64_t key) {
         const int32_t row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
-        const auto it = s.formulas().constFind(key);
-        FormulaValue v = it == s.formulas().constEnd() || !it->node
+        const Sheet::FormulaCell* f = s.formulaAt(row, column);
+        FormulaValue v = !f || !f->node
                              ? FormulaValue::fromError(FormulaError::Ref)
-                             : evaluateFormula(*it->node, read);
+                             : evaluateFormula(*f->node, read, f->references, row, column);
         if (v.kind == ValueKind::Empty) v = FormulaValue::fromNumber(0);
         if (s.kind(row, column) != v.kind || s.numberAt(row, column) != v.number ||
             s.textAt(row, column) != v.text || s.errorAt(row, column) != v.error) {
@@ -942,41 +1071,24 @@ bool Workbook::clearRange(const CellRange& range, ClearKind kind) {
             after.push_back(cell);
         }
     }
-    changeCells(tr("Clear"), r, std::move(after));
-    return true;
+    return changeCells(tr("Clear"), r, std::move(after));
 }
 
 bool Workbook::fillDown(const CellRange& range) {
     const CellRange r = clampRange(range);
-    changeCells(tr("Fill Down"), r, filledCells(current(), r, kDown, kAcross));
-    return true;
+    return changeCells(tr("Fill Down"), r, filledCells(current(), r, kDown, kAcross));
 }
 
 bool Workbook::fillRight(const CellRange& range) {
     const CellRange r = clampRange(range);
-    changeCells(tr("Fill Right"), r, filledCells(current(), r, kAcross, kDown));
-    return true;
+    return changeCells(tr("Fill Right"), r, filledCells(current(), r, kAcross, kDown));
 }
 
 bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
     const ShiftedBlock moved = shiftedBlock(range, shift);
-    const Axis& a = *moved.axis;
+    if (refuseLocked(moved.block)) return false;
     const LineChange change = lineChange(moved, false);
-    // What lies beyond the range moves back over it.
-    CellRange beyond = moved.block;
-    beyond.*a.first = std::min(moved.range.*a.last + 1, a.max);
-    std::vector<StoredCell> after;
-    for (StoredCell cell : storedCells(m_current, beyond)) {
-        if (cell.first.*a.at <= moved.range.*a.last) continue;
-        cell.first.*a.at -= moved.length;
-        if (!cell.second.formula.isEmpty())
-            cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
-        after.push_back(cell);
-    }
-    moveAndFollow(
-        tr("Delete"), moved.block, std::move(after),
-        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
-        moved.block);
+    execute(std::make_unique<LineStepCommand>(tr("Delete"), m_current, change));
     moveLineLayout(tr("Delete"), shift, change.first, change.count, false);
     return true;
 }
@@ -1004,30 +1116,96 @@ bool Workbook::deleteCellsUp(int32_t column, std::vector<int32_t> rows) {
             cell.second.formula = formulaAfterLinesDeleted(cell.second.formula, deleted);
         after.push_back(cell);
     }
-    moveAndFollow(
+    return moveAndFollow(
         tr("Delete"), block, std::move(after),
         [&](const QString& formula) { return formulaAfterLinesDeleted(formula, deleted); }, block);
-    return true;
 }
 
 bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
     const ShiftedBlock moved = shiftedBlock(range, shift);
-    const Axis& a = *moved.axis;
+    if (refuseLocked(moved.block)) return false;
     const LineChange change = lineChange(moved, true);
-    std::vector<StoredCell> after;
-    for (StoredCell cell : storedCells(m_current, moved.block)) {
-        cell.first.*a.at += moved.length;
-        if (cell.first.*a.at > a.max) continue;
-        if (!cell.second.formula.isEmpty())
-            cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
-        after.push_back(cell);
-    }
-    moveAndFollow(
-        tr("Insert"), moved.block, std::move(after),
-        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
-        moved.block);
+    execute(std::make_unique<LineStepCommand>(tr("Insert"), m_current, change));
     moveLineLayout(tr("Insert"), shift, change.first, change.count, true);
     return true;
+}
+
+namespace {
+
+// The cells from the step's first line to the sheet's end, in its band: all that it may move.
+CellRange steppedBlock(const LineChange& change) {
+    return change.rows ? CellRange{change.first, change.bandFirst, kMaxRows, change.bandLast}
+                       : CellRange{change.bandFirst, change.first, change.bandLast, kMaxColumns};
+}
+
+// The cells a step takes off the sheet: the deleted lines, or those an insert pushes past the
+// sheet's end.
+CellRange goneBlock(const LineChange& change) {
+    const int32_t end = change.rows ? kMaxRows : kMaxColumns;
+    const int32_t first =
+        change.insert ? std::max(change.first, end - change.count + 1) : change.first;
+    const int32_t last = change.insert ? end : std::min(end, change.first + change.count - 1);
+    return change.rows ? CellRange{first, change.bandFirst, last, change.bandLast}
+                       : CellRange{change.bandFirst, first, change.bandLast, last};
+}
+
+// Where a cell stands after the step; false when the step takes it off the sheet.
+bool cellAfterStep(CellRef& cell, const LineChange& change) {
+    int32_t& along = change.rows ? cell.row : cell.column;
+    const int32_t across = change.rows ? cell.column : cell.row;
+    if (across < change.bandFirst || across > change.bandLast || along < change.first) return true;
+    if (change.insert) {
+        along += change.count;
+        return along <= (change.rows ? kMaxRows : kMaxColumns);
+    }
+    if (along < change.first + change.count) return false;
+    along -= change.count;
+    return true;
+}
+
+}  // namespace
+
+void Workbook::stepLines(int sheetIndex, const LineChange& change, std::vector<StoredCell>& gone,
+                         std::vector<Sheet::FormerReferences>& former) {
+    Sheet& s = sheet(sheetIndex);
+    // Only the cells the step takes off are kept; the rest move in place.
+    gone = storedCells(sheetIndex, goneBlock(change));
+    former.clear();
+    std::vector<CellRef> mayChange;
+    s.shiftLines(change, mayChange, &former);
+    std::vector<CellRange> changed;
+    changed.reserve(mayChange.size());
+    for (const CellRef& cell : mayChange)
+        changed.push_back(CellRange{cell.row, cell.column, cell.row, cell.column});
+    recalculateFrom(sheetIndex, changed);
+    notifyCells(sheetIndex, steppedBlock(change));
+}
+
+void Workbook::unstepLines(int sheetIndex, const LineChange& change,
+                           const std::vector<StoredCell>& gone,
+                           const std::vector<Sheet::FormerReferences>& former) {
+    Sheet& s = sheet(sheetIndex);
+    LineChange inverse = change;
+    inverse.insert = !change.insert;
+    std::vector<CellRef> mayChange;
+    s.shiftLines(inverse, mayChange, nullptr);
+    std::vector<CellRange> changed;
+    changed.reserve(mayChange.size() + former.size() + 1);
+    // The references the step changed, as they were: a reference made #REF!, or a range the
+    // step grew or shrank, is not put back by the inverse step alone.
+    for (const Sheet::FormerReferences& f : former) {
+        CellRef at = f.cell;
+        cellAfterStep(at, inverse);
+        if (s.setFormulaReferences(at.row, at.column, f))
+            changed.push_back(CellRange{at.row, at.column, at.row, at.column});
+    }
+    for (const StoredCell& cell : gone)
+        s.setContent(cell.first.row, cell.first.column, cell.second);
+    for (const CellRef& cell : mayChange)
+        changed.push_back(CellRange{cell.row, cell.column, cell.row, cell.column});
+    if (!gone.empty()) changed.push_back(goneBlock(change));
+    recalculateFrom(sheetIndex, changed);
+    notifyCells(sheetIndex, steppedBlock(change));
 }
 
 void Workbook::moveLineLayout(const QString& text, ShiftKind shift, int32_t first, int32_t count,
@@ -1059,10 +1237,17 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
         const int32_t pos = byRows ? cell.first.column - r.column1 : cell.first.row - r.row1;
         data[size_t(line)][size_t(pos)] = cell.second;
     }
+    if (EditInterrupted()) return false;
     std::vector<int32_t> order(static_cast<size_t>(lines));
     for (int32_t i = 0; i < lines; ++i) order[size_t(i)] = i;
     const int32_t origin = byRows ? r.column1 : r.row1;
+    // A sort of a million lines looks at the interruption now and then; given up, it orders
+    // nothing more and changes nothing.
+    size_t comparisons = 0;
+    bool interrupted = false;
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        if ((++comparisons & 0xFFFF) == 0 && !interrupted) interrupted = EditInterrupted();
+        if (interrupted) return false;
         for (const SortKey& k : keys) {
             const CellContent& x = data[size_t(a)][size_t(k.index - origin)];
             const CellContent& y = data[size_t(b)][size_t(k.index - origin)];
@@ -1082,6 +1267,7 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
         }
         return false;
     });
+    if (interrupted) return false;
     std::vector<StoredCell> after;
     for (int32_t line = 0; line < lines; ++line) {
         const auto& src = data[size_t(order[size_t(line)])];
@@ -1098,8 +1284,7 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
             after.push_back({ref, cell});
         }
     }
-    changeCells(tr("Sort"), r, std::move(after));
-    return true;
+    return changeCells(tr("Sort"), r, std::move(after));
 }
 
 QString Workbook::copyText(const CellRange& range) const {
@@ -1141,7 +1326,7 @@ bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
     std::vector<StoredCell> values;
     for (size_t i = 0; i < rows.size(); ++i) {
         const int32_t r = row + int32_t(i);
-        if (r > kMaxRows) break;
+        if (r > kMaxRows || ((i & 4095) == 0 && EditInterrupted())) break;
         for (int j = 0; j < rows[i].size(); ++j) {
             const int32_t c = column + j;
             if (c > kMaxColumns) break;
@@ -1151,8 +1336,7 @@ bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
     }
     // Later entries for the same cell win when applied, so values follow the kept formats.
     after.insert(after.end(), values.begin(), values.end());
-    changeCells(tr("Paste"), block, std::move(after));
-    return true;
+    return changeCells(tr("Paste"), block, std::move(after));
 }
 
 CellClip Workbook::copyCells(const CellRange& range) const {
@@ -1200,8 +1384,7 @@ bool Workbook::pasteCells(int32_t row, int32_t column, const CellClip& clip) {
         row, column, clip,
         [&](const QString& formula) { return shiftFormula(formula, rowOffset, columnOffset); },
         block);
-    changeCells(tr("Paste"), block, std::move(after));
-    return true;
+    return changeCells(tr("Paste"), block, std::move(after));
 }
 
 bool Workbook::moveCells(int32_t row, int32_t column, const CellClip& clip) {
@@ -1210,19 +1393,20 @@ bool Workbook::moveCells(int32_t row, int32_t column, const CellClip& clip) {
     const auto follow = [&](const QString& formula) { return formulaAfterMove(formula, move); };
     CellRange block;
     std::vector<StoredCell> after = placedCells(row, column, clip, follow, block);
-    moveAndFollow(tr("Paste"), block, std::move(after), follow, clip.source);
-    return true;
+    return moveAndFollow(tr("Paste"), block, std::move(after), follow, clip.source);
 }
 
-void Workbook::moveAndFollow(const QString& text, const CellRange& block,
+bool Workbook::moveAndFollow(const QString& text, const CellRange& block,
                              std::vector<StoredCell> after,
                              const std::function<QString(const QString&)>& follow,
                              const CellRange& reach) {
+    if (refuseLocked(block) || refuseLocked(reach) || EditInterrupted()) return false;
     // The formulas outside the block whose references follow the moved cells: only those that
     // name a cell of the reach can, so the index names the few to look at, in row order.
     std::vector<StoredCell> formulasBefore, formulasAfter;
     std::vector<uint64_t> keys;
-    current().dependencies().mayName(reach, [&](uint64_t key) { keys.push_back(key); });
+    current().dependencies().mayName(
+        reach, [&](uint32_t formula) { keys.push_back(current().formulaKey(formula)); });
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const uint64_t key : keys) {
@@ -1238,6 +1422,7 @@ void Workbook::moveAndFollow(const QString& text, const CellRange& block,
     execute(std::make_unique<CellMoveCommand>(text, m_current, block, storedCells(m_current, block),
                                               std::move(after), std::move(formulasBefore),
                                               std::move(formulasAfter)));
+    return true;
 }
 
 const CellStyle& Workbook::cellStyle(int32_t row, int32_t column) const {
@@ -1268,13 +1453,12 @@ bool Workbook::applyStyle(const CellRange& range, const CellStyle& style, uint32
     }
     const uint16_t fresh = restyle(0);
     if (fresh != 0 && r.cellCount() <= 4'000'000) {
-        for (int32_t c = r.column1; c <= r.column2; ++c)
+        for (int32_t c = r.column1; c <= r.column2 && !EditInterrupted(); ++c)
             for (int32_t row = r.row1; row <= r.row2; ++row)
                 if (!seen.contains(cellKey(row, c)))
                     after.push_back({CellRef{row, c}, styleOnly(fresh)});
     }
-    changeCells(tr("Format"), r, std::move(after));
-    return true;
+    return changeCells(tr("Format"), r, std::move(after));
 }
 
 bool Workbook::setNumberFormat(const CellRange& range, const QString& code) {
@@ -1430,6 +1614,7 @@ void Workbook::setPrintAreaFromSelection() { setPrintArea(selectionText()); }
 
 void Workbook::beginUndoStep() {
     closeBulkWrite();
+    m_refusalAnnounced = false;
     m_step.clear();
     m_recording = true;
     emit undoStepChanged();
@@ -1437,6 +1622,7 @@ void Workbook::beginUndoStep() {
 
 void Workbook::commitUndoStep() {
     closeBulkWrite();
+    m_refusalAnnounced = false;
     m_step.clear();
     m_recording = false;
     emit undoStepChanged();

@@ -22,6 +22,12 @@ enum class ClearKind { All = 1, Formats = 2, Values = 3 };
 // How Delete and Insert move the neighbouring cells.
 enum class ShiftKind { Horizontal = 1, Vertical = 2, WholeRows = 3, WholeColumns = 4 };
 
+// Long edits (millions of cells cleared, sorted, pasted, filled or formatted) look at this check
+// between columns and runs of lines and give up, changing nothing, once it says the program is
+// to end; the shell installs it.
+void SetEditInterruption(std::function<bool()> check);
+bool EditInterrupted();
+
 struct SortKey {
     int32_t index = 1;  // the column (or row, when sorting columns) that orders the block
     bool ascending = true;
@@ -75,6 +81,10 @@ public:
     // An edit made by the user in the view: announced first, refused on a protected cell.
     bool userEdit(int32_t row, int32_t column, const QString& text);
     bool isCellEditable(int32_t row, int32_t column) const;
+    // No cell of the block is locked on a protected sheet. A change of a block that holds a
+    // locked cell (an entry, clear, paste, fill, sort, replace, import, insert or delete that
+    // moves it, a result written into it) is refused with changeRefused, once an undo step.
+    bool isBlockEditable(const CellRange& block) const;
 
     // Headings: row 0 or column 0 addresses them; empty when none was set.
     QString rowHeading(int32_t row) const;
@@ -203,6 +213,13 @@ public:
                       const std::vector<StoredCell>& cells, const CellRange& bounds);
     // Cells of `bounds` were put back directly: recalculates and announces them.
     void cellsRestored(int sheet, const CellRange& bounds);
+    // A structural step on a sheet, its cells moved in place: `gone` gets the cells it takes off
+    // the sheet, `former` the references it changed; and the step undone by its inverse with
+    // those put back.
+    void stepLines(int sheet, const LineChange& change, std::vector<StoredCell>& gone,
+                   std::vector<Sheet::FormerReferences>& former);
+    void unstepLines(int sheet, const LineChange& change, const std::vector<StoredCell>& gone,
+                     const std::vector<Sheet::FormerReferences>& former);
     void setLayout(int sheet, const SheetLayout& layout);
     void insertSheetObjects(int position, std::vector<std::unique_ptr<Sheet>> sheets);
     std::unique_ptr<Sheet> takeSheet(int index);
@@ -239,17 +256,22 @@ signals:
     // Any change of user data (cells, formats, sheets, headings); the window marks itself changed.
     void modified();
     void userEditStarting(int row, int column);
+    // A change was refused: the cells it would change are locked; the message says so.
+    void changeRefused(const QString& message);
     void undoStepChanged();
     // The whole workbook was replaced (a file was read): a view starts again from A1.
     void contentsReplaced();
 
 private:
-    void changeCells(const QString& text, const CellRange& block, std::vector<StoredCell> after);
+    bool changeCells(const QString& text, const CellRange& block, std::vector<StoredCell> after);
+    // True (and the refusal announced) when the block holds a locked cell.
+    bool refuseLocked(const CellRange& block);
+    void announceRefusal();
     void changeLayout(const QString& text, const SheetLayout& after);
     // Replaces the block by `after` in one undoable change, and rewrites every other formula of
     // the current sheet as `follow` says, so that its references follow the moved cells; only a
     // formula that may name a cell of `reach` can change.
-    void moveAndFollow(const QString& text, const CellRange& block, std::vector<StoredCell> after,
+    bool moveAndFollow(const QString& text, const CellRange& block, std::vector<StoredCell> after,
                        const std::function<QString(const QString&)>& follow,
                        const CellRange& reach);
     std::vector<StoredCell> placedCells(int32_t row, int32_t column, const CellClip& clip,
@@ -290,6 +312,7 @@ private:
     bool m_repaint = true;
     bool m_pendingReset = false;
     bool m_pendingReplaced = false;
+    bool m_refusalAnnounced = false;
     QChar m_decimal = u'.';
     std::function<int(const QString&, const CellStyle&)> m_measure;
 };

@@ -4,9 +4,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/started_program.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +26,7 @@
 #include "graphics/graph_host.h"
 #include "graphics/graph_state.h"
 #include "numeric/computation_hooks.h"
+#include "platform/grid/grid_dialogs.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_widget.h"
 #include "platform/grid/workbook.h"
@@ -171,6 +174,107 @@ TEST_F(StartedProgram, TerminationSignalKeepsAnImportCutShortAsAPartialImport) {
     ASSERT_TRUE(platform::grid::loadWorkbookFile(copy, kept.filePath(copies[0])).ok);
     EXPECT_EQ(copy.entry(1, 2), QStringLiteral("dose"));
     EXPECT_LT(copy.lastUsedRow(), 400001);
+}
+
+// A locked sheet refuses every change to its cells, through the real menu items: Clear
+// Selection (Del) answered "All", Paste (Ctrl+V), Delete Row, Insert Row and Fill Down each
+// leave the cells as they were and say why; unlocked again, the same Clear clears.
+TEST_F(StartedProgram, ALockedSheetRefusesClearPasteAndRowStepsWithAMessage) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    platform::grid::Workbook& book = form->book();
+    for (int32_t r = 1; r <= 4; ++r) {
+        book.setNumber(r, 1, r * 10);
+        book.setEntry(r, 2, QStringLiteral("=A%1*2").arg(r));
+    }
+    const auto cells = [&] {
+        QStringList out;
+        for (int32_t r = 1; r <= 6; ++r)
+            for (int32_t c = 1; c <= 3; ++c) out << book.entry(r, c);
+        return out.join(u'|');
+    };
+    const QString before = cells();
+    const auto action = [&](const char* name) {
+        QAction* a = form->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        if (a) a->trigger();
+        FlushEvents();
+    };
+    action("M_Lock");
+    ASSERT_TRUE(book.isProtected());
+    platform::grid::ScopedScriptedGridDialogs dialogs;
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\t8\r\n9\t10\r\n"));
+    const struct {
+        const char* item;
+        bool dialog;
+    } steps[] = {{"M_Delete_1", true},
+                 {"M_Edit_3", false},
+                 {"M_Delete_3", false},
+                 {"M_Insert_2", false},
+                 {"M_Edit_5", false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.item);
+        book.setSelection(2, 1, 3, 2);
+        if (step.dialog)
+            dialogs->Queue([](platform::grid::GridDialogData& d) {
+                d.clear = platform::grid::ClearKind::All;
+            });
+        const size_t shown = messages->Shown().size();
+        action(step.item);
+        EXPECT_EQ(cells(), before);
+        ASSERT_EQ(messages->Shown().size(), shown + 1);
+        EXPECT_TRUE(messages->Shown().back().prompt.contains(QStringLiteral("locked")))
+            << messages->Shown().back().prompt.toStdString();
+    }
+    action("M_Lock");
+    ASSERT_FALSE(book.isProtected());
+    book.setSelection(2, 1, 3, 2);
+    dialogs->Queue(
+        [](platform::grid::GridDialogData& d) { d.clear = platform::grid::ClearKind::All; });
+    action("M_Delete_1");
+    EXPECT_TRUE(book.entry(2, 1).isEmpty());
+}
+
+// SIGTERM as a long edit of a large sheet runs (two million cells cleared, sorted, filled): each
+// gives up at once and changes nothing, the program closes as File > Exit does, and the copy
+// kept of the workbook holds its cells as they were.
+TEST_F(StartedProgram, TerminationSignalGivesALongEditUpAndKeepsTheCells) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    constexpr int32_t kRows = 200000, kColumns = 10;
+    auto sheet = std::make_unique<platform::grid::Sheet>(QStringLiteral("Sheet1"));
+    {
+        platform::grid::Sheet::CellWriter writer(*sheet);
+        for (int32_t r = 1; r <= kRows; ++r)
+            for (int32_t c = 1; c <= kColumns; ++c) writer.setNumber(r, c, (r * 31 + c) % 997);
+    }
+    std::vector<std::unique_ptr<platform::grid::Sheet>> sheets;
+    sheets.push_back(std::move(sheet));
+    platform::grid::Workbook& book = form->book();
+    book.resetContents(std::move(sheets), platform::grid::StyleTable{}, 1);
+    form->record()->Changed = true;
+    const platform::grid::CellRange block{1, 1, kRows, kColumns};
+
+    ::raise(SIGTERM);
+    ASSERT_TRUE(TerminationRequested());
+    EXPECT_FALSE(book.clearRange(block, platform::grid::ClearKind::All));
+    EXPECT_FALSE(book.sortRange(block, {platform::grid::SortKey{1, true}}));
+    EXPECT_FALSE(book.fillDown(block));
+    EXPECT_EQ(book.number(kRows, kColumns), (kRows * 31 + kColumns) % 997);
+    EXPECT_EQ(book.number(2, 1), (2 * 31 + 1) % 997);
+    for (int i = 0; i < 500 && main->isVisible(); ++i) {
+        FlushEvents();
+        if (main->isVisible()) QTest::qWait(10);
+    }
+    EXPECT_FALSE(main->isVisible());
+    const QDir kept(RecoveredDocumentsFolder());
+    const QStringList copies = kept.entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u',').toStdString();
+    platform::grid::Workbook copy;
+    ASSERT_TRUE(platform::grid::loadWorkbookFile(copy, kept.filePath(copies[0])).ok);
+    EXPECT_EQ(copy.lastUsedRow(), kRows);
+    EXPECT_EQ(copy.number(kRows, kColumns), (kRows * 31 + kColumns) % 997);
+    EXPECT_EQ(copy.number(2, 1), (2 * 31 + 1) % 997);
 }
 
 // The system asks the program to end (SIGTERM) as a long report is read: the read gives up at

@@ -440,7 +440,8 @@ TEST_F(CommandsTest, FormulasAndUndoRightAfterEachRowStep) {
 
 // The window's open undo step over 600 row steps: one per command through the menus, and the
 // steps a tool makes on the window's workbook between commands kept as one copy of the cells
-// they reached (two copies a step piled up, some 240 KB a step on a sheet of 1,200 cells).
+// they reached (two copies a step piled up, some 240 KB a step on a sheet of 1,200 cells): each
+// structural step keeps only the cells it takes off, and the sorts between them one copy.
 TEST_F(CommandsTest, TheOpenUndoStepStaysOneCopyOfTheSheetOverRowSteps) {
     for (int32_t r = 1; r <= 40; ++r) {
         book().setNumber(r, 1, (r * 17) % 40);
@@ -472,7 +473,6 @@ TEST_F(CommandsTest, TheOpenUndoStepStaysOneCopyOfTheSheetOverRowSteps) {
         mostChanges = std::max(mostChanges, book().undoStepChanges());
         mostCells = std::max(mostCells, book().undoStepCells());
     }
-    EXPECT_EQ(mostChanges, 1u);
     EXPECT_LE(mostCells, cells);
     EditCommand(*form, 7);  // Undo Last takes back the 600 steps
     EXPECT_EQ(entries(), start);

@@ -204,26 +204,33 @@ TEST(StructuralSteps, DeletionsInOneStepLeaveWhatDeletingOneByOneLeaves) {
 }
 
 // Many changes in one undo step, as a tool's run or a workbook window's open step gathers them:
-// one Undo puts the sheet back as undoing each change in turn would, and the step keeps one
-// copy of the cells the changes reached, not two for every change (600 row steps on a window's
-// sheet held some 140 MB).
+// one Undo puts the sheet back as undoing each change in turn would. A structural step keeps
+// the cells it takes off the sheet and the formulas whose references it changes, never a copy
+// of the cells it moves (600 row steps on a window's sheet held some 140 MB when each kept the
+// cells below it), and the sorts between the steps, whose cells lay in the first sort's block
+// before them, keep nothing more.
 TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
     Workbook book;
     StepsFixture(book);
     const std::string original = StepSnapshot(book);
-    const CellRange sheet{1, 1, kMaxRows, kMaxColumns};
-    const size_t cells = book.storedCells(1, sheet).size();
+    const size_t formulas = book.sheet(1).formulaCount();
     book.beginUndoStep();
-    size_t mostChanges = 0, mostCells = 0;
+    size_t mostKeptByAStep = 0, keptBySorts = 0;
     for (int i = 0; i < 200; ++i) {
+        size_t kept = book.undoStepCells();
         book.sortRange(CellRange{1, 1, kStepRows, 2}, {SortKey{1, i % 2 == 1}});
+        if (i > 0) keptBySorts += book.undoStepCells() - kept;
+        kept = book.undoStepCells();
         book.insertRange(CellRange{4 + i % 3, 1, 4 + i % 3, 1}, ShiftKind::WholeRows);
+        mostKeptByAStep = std::max(mostKeptByAStep, book.undoStepCells() - kept);
+        kept = book.undoStepCells();
         book.deleteRange(CellRange{5, 1, 5, 1}, ShiftKind::WholeRows);
-        mostChanges = std::max(mostChanges, book.undoStepChanges());
-        mostCells = std::max(mostCells, book.undoStepCells());
+        // The deleted row's cells (seven at most) beside the formulas.
+        const size_t keptByDelete = book.undoStepCells() - kept;
+        mostKeptByAStep = std::max(mostKeptByAStep, keptByDelete > 7 ? keptByDelete - 7 : 0);
     }
-    EXPECT_EQ(mostChanges, 1u);
-    EXPECT_LE(mostCells, cells);
+    EXPECT_LE(mostKeptByAStep, formulas);
+    EXPECT_EQ(keptBySorts, 0u);
     EXPECT_EQ(book.undoText(), QStringLiteral("Delete"));
     const std::string after = StepSnapshot(book);
     book.recalculate();
@@ -308,6 +315,187 @@ TEST(StructuralSteps, WholeLinesTakeTheirLayoutWithThem) {
     EXPECT_EQ(book.columnWidth(3), 150);
     EXPECT_TRUE(book.isColumnHidden(4));
     EXPECT_EQ(book.columnHeading(3), QStringLiteral("C"));
+}
+
+}  // namespace
+
+namespace {
+
+// 5,000 random steps (cells, rows and columns, inserted and deleted, on either axis, over a
+// sheet of numbers and formulas of every kind) against a model that keeps each cell's entry as
+// text and rewrites every formula's text as the step moves its references
+// (formulaAfterLineChange): after each step every entry equals the model's and every value
+// equals that of a fresh workbook given the model's entries; every seventh step is undone, which
+// must give back the sheet before it exactly, and made again.
+TEST(StructuralSteps, RandomStepsAgreeWithAModelThatRewritesEveryFormula) {
+    constexpr int32_t kRows = 12, kColumns = 8, kLook = 16;
+    std::mt19937 random(2026);
+    const auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    using Entries = std::map<std::pair<int32_t, int32_t>, QString>;
+    // Every cell the steps can reach: a cell pushed past the looked-at corner may come back.
+    const auto entriesOf = [&](const Workbook& book) {
+        Entries out;
+        for (int32_t r = 1; r <= 2 * kLook; ++r)
+            for (int32_t c = 1; c <= 2 * kLook; ++c)
+                if (const QString e = book.entry(r, c); !e.isEmpty()) out[{r, c}] = e;
+        return out;
+    };
+    const auto shown = [&](const Workbook& book) {
+        QStringList cells;
+        for (int32_t r = 1; r <= kLook; ++r)
+            for (int32_t c = 1; c <= kLook; ++c) cells << book.formattedText(r, c);
+        return cells.join(u'|').toStdString();
+    };
+    const auto cell = [&](int32_t r, int32_t c) {
+        return (pick(0, 3) == 0 ? QStringLiteral("$") : QString()) + columnLetters(c) +
+               (pick(0, 3) == 0 ? QStringLiteral("$") : QString()) + QString::number(r);
+    };
+    const auto text = [](const Entries& entries) {
+        QStringList lines;
+        for (const auto& [at, entry] : entries)
+            if (at.first <= kLook && at.second <= kLook)
+                lines << Workbook::rangeAddress(
+                             CellRange{at.first, at.second, at.first, at.second}) +
+                             u' ' + entry;
+        return lines.join(u'\n').toStdString();
+    };
+    // Ten rounds of 500 steps, each from a sheet of its own, so that the steps never run out of
+    // cells to move.
+    for (int round = 0; round < 10; ++round) {
+        Workbook book;
+        for (int32_t r = 1; r <= kRows; ++r)
+            for (int32_t c = 1; c <= kColumns; ++c) {
+                if (c <= 3 || pick(0, 2) == 0) {
+                    book.setNumber(r, c, pick(-20, 40));
+                    continue;
+                }
+                // Formulas read columns to their left only, so that no step makes a cycle.
+                const int32_t c1 = pick(1, c - 1), r1 = pick(1, kRows), r2 = pick(r1, kRows);
+                switch (pick(0, 3)) {
+                    case 0:
+                        book.setEntry(r, c, u'=' + cell(r1, c1) + u'*' + QString::number(r));
+                        break;
+                    case 1:
+                        book.setEntry(r, c, u'=' + cell(r1, c1) + u'+' + cell(r2, pick(1, c - 1)));
+                        break;
+                    case 2:
+                        book.setEntry(
+                            r, c, QStringLiteral("=SUM(%1:%2)").arg(cell(r1, c1), cell(r2, c1)));
+                        break;
+                    default:
+                        book.setEntry(
+                            r, c, QStringLiteral("=COUNT(%1:%2)").arg(cell(r1, 1), cell(r2, c1)));
+                        break;
+                }
+            }
+        Entries model = entriesOf(book);
+        for (int step = 1; step <= 500; ++step) {
+            LineChange change;
+            change.rows = pick(0, 1) == 0;
+            change.insert = pick(0, 1) == 0;
+            change.first = pick(1, change.rows ? kRows : kColumns);
+            change.count = pick(1, 2);
+            const int32_t kind = pick(0, 2);  // cells, whole lines, a block of cells
+            const int32_t acrossEnd = change.rows ? kColumns : kRows;
+            change.bandFirst = kind == 1 ? 1 : pick(1, acrossEnd);
+            change.bandLast = kind == 1
+                                  ? (change.rows ? kMaxColumns : kMaxRows)
+                                  : std::min(acrossEnd, change.bandFirst + pick(0, kind == 2));
+            const CellRange range =
+                change.rows
+                    ? CellRange{change.first, change.bandFirst, change.first + change.count - 1,
+                                std::min(change.bandLast, kMaxColumns)}
+                    : CellRange{change.bandFirst, change.first, std::min(change.bandLast, kMaxRows),
+                                change.first + change.count - 1};
+            const ShiftKind shift =
+                kind == 1 ? (change.rows ? ShiftKind::WholeRows : ShiftKind::WholeColumns)
+                          : (change.rows ? ShiftKind::Vertical : ShiftKind::Horizontal);
+            SCOPED_TRACE(::testing::Message()
+                         << "round " << round << " step " << step
+                         << (change.insert ? " insert " : " delete ")
+                         << Workbook::rangeAddress(range).toStdString() << " shift " << int(shift));
+            // The model: each cell moved as the step moves it, every formula's text rewritten.
+            Entries next;
+            for (auto [at, entry] : model) {
+                auto [row, column] = at;
+                int32_t& along = change.rows ? row : column;
+                const int32_t across = change.rows ? column : row;
+                if (across >= change.bandFirst && across <= change.bandLast &&
+                    along >= change.first) {
+                    if (!change.insert && along < change.first + change.count) continue;
+                    along += change.insert ? change.count : -change.count;
+                }
+                if (entry.startsWith(u'='))
+                    entry = u'=' + formulaAfterLineChange(entry.mid(1), change);
+                next[{row, column}] = entry;
+            }
+            const Entries before = model;
+            const std::string shownBefore = shown(book);
+            book.beginUndoStep();
+            if (change.insert)
+                book.insertRange(range, shift);
+            else
+                book.deleteRange(range, shift);
+            model = next;
+            ASSERT_EQ(text(entriesOf(book)), text(model));
+            Workbook fresh;
+            for (const auto& [at, entry] : model) fresh.setEntry(at.first, at.second, entry);
+            ASSERT_EQ(shown(book), shown(fresh));
+            if (step % 7 == 0) {
+                ASSERT_TRUE(book.undo());
+                ASSERT_EQ(text(entriesOf(book)), text(before));
+                ASSERT_EQ(shown(book), shownBefore);
+                book.beginUndoStep();
+                if (change.insert)
+                    book.insertRange(range, shift);
+                else
+                    book.deleteRange(range, shift);
+                ASSERT_EQ(text(entriesOf(book)), text(model));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A formula reads only its own sheet: a step on one sheet leaves the formulas of another as
+// they were, text and value, and formulas of one shape (a column filled down, a single cell and a
+// range in the same place) each read their own cells however many share the parsed form.
+TEST(StructuralSteps, OtherSheetsAndFormulasOfOneShapeKeepTheirOwnCells) {
+    Workbook book;
+    for (int32_t r = 1; r <= 6; ++r) {
+        book.setNumber(r, 1, r * r);
+        book.setEntry(r, 2, QStringLiteral("=A%1*2").arg(r));
+    }
+    book.setEntry(1, 3, QStringLiteral("=SUM(A2)"));
+    book.setEntry(2, 3, QStringLiteral("=SUM(A2:A4)"));
+    ASSERT_TRUE(book.insertSheets(2, 1));
+    book.setCurrentSheet(2);
+    for (int32_t r = 1; r <= 6; ++r) book.setNumber(r, 1, 100 + r);
+    book.setEntry(1, 2, QStringLiteral("=A5+$A$6"));
+    book.setCurrentSheet(1);
+    // Exact: 2 r^2 for each row; 4; 4 + 9 + 16.
+    for (int32_t r = 1; r <= 6; ++r) EXPECT_EQ(book.number(r, 2), 2.0 * r * r);
+    EXPECT_EQ(book.number(1, 3), 4);
+    EXPECT_EQ(book.number(2, 3), 29);
+    book.beginUndoStep();
+    book.deleteRange(CellRange{3, 1, 3, 1}, ShiftKind::WholeRows);
+    EXPECT_EQ(book.entry(3, 2), QStringLiteral("=A3*2"));
+    EXPECT_EQ(book.number(3, 2), 32);
+    EXPECT_EQ(book.entry(2, 3), QStringLiteral("=SUM(A2:A3)"));
+    EXPECT_EQ(book.number(2, 3), 20);
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.entry(1, 2), QStringLiteral("=A5+$A$6"));
+    EXPECT_EQ(book.number(1, 2), 105 + 106);
+    book.setCurrentSheet(1);
+    EXPECT_TRUE(book.undo());
+    EXPECT_EQ(book.entry(2, 3), QStringLiteral("=SUM(A2:A4)"));
+    EXPECT_EQ(book.number(2, 3), 29);
+    for (int32_t r = 1; r <= 6; ++r) EXPECT_EQ(book.number(r, 2), 2.0 * r * r);
 }
 
 }  // namespace

@@ -111,11 +111,11 @@ TEST(Sheet, CellsReadBackAsStoredAndNumbersAreReadInBulk) {
               (CellContent{ValueKind::Number, 9.0, {}, {}, FormulaError::None, 0}));
     EXPECT_TRUE(sheet.content(5, 1).isBlank());
     EXPECT_TRUE(sheet.content(6, 1).isBlank());
-    EXPECT_TRUE(sheet.formulas().contains(cellKey(7, 1)));
-    EXPECT_FALSE(sheet.formulas().contains(cellKey(6, 1)));
+    EXPECT_NE(sheet.formulaAt(7, 1), nullptr);
+    EXPECT_EQ(sheet.formulaAt(6, 1), nullptr);
     sheet.clearBlock(CellRange{1, 1, kMaxRows, 1});
     EXPECT_EQ(sheet.lastRowInColumn(1), 0);
-    EXPECT_FALSE(sheet.formulas().contains(cellKey(7, 1)));
+    EXPECT_EQ(sheet.formulaAt(7, 1), nullptr);
 }
 
 TEST(Workbook, CommaDecimalSymbol) {
