@@ -234,9 +234,6 @@ QAction* QueueWindowRun(int32_t rows, int32_t predictors, bool logistic) {
         program.listChooser->answers.push_back(QStringLiteral("New Report"));
         w->close();
     });
-    QAction* dbg = korvane::bench::AnalysisMenuItem(
-        form, {QStringLiteral("Regression  Correlation"),
-               logistic ? QStringLiteral("Logistic...") : QStringLiteral("Poisson")});
     return korvane::bench::AnalysisMenuItem(
         form, {QStringLiteral("Regression  Correlation"),
                logistic ? QStringLiteral("Logistic...") : QStringLiteral("Poisson")});
