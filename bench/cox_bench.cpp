@@ -9,15 +9,15 @@
 // - The computation alone (CoxFit), from the columns the command fetched to the figures of its
 //   report: the time check, the terms and their classification, the centring, the fit, the
 //   model's rows and baseline subject, and the report's P values.
-// Each case gives the warmed median and, as first_call_s, the first call in a fresh process (for
-// the whole path: the first analysis in a program started with the data in its workbook). In
-// the same run R's coxph(ties = "breslow") on the same data (when Rscript and the survival
-// package are installed), elapsed and CPU seconds, median and first call of a session, the data
-// read by read.csv and the package loaded before the clock starts (R_read_csv_s gives that read
-// apart): coxph alone (R_coxph_*), the anchor of the computation, and summary(coxph(...))
-// (R_summary_coxph_*), the anchor of the whole path, as a user of R with the data read has the
-// fit and its table. The goals: at most 0.3 of R's time at any load, and ten times the
-// observations costing no more times the time than R's.
+// Each case gives the warmed median (the _median row of three repetitions) and, as first_call_s,
+// the first call in a fresh process (for the whole path: the first analysis in a program started
+// with the data in its workbook). In the same run R's coxph(ties = "breslow") on the same data
+// (when Rscript and the survival package are installed), elapsed and CPU seconds, median and
+// first call of a session, the data read by read.csv and the package loaded before the clock
+// starts (R_read_csv_s gives that read apart): coxph alone (R_coxph_*), the anchor of the
+// computation, and summary(coxph(...)) (R_summary_coxph_*), the anchor of the whole path, as a
+// user of R with the data read has the fit and its table. The goals: at most 0.3 of R's time at
+// any load, and ten times the observations costing no more times the time than R's.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
@@ -127,7 +127,12 @@ void CoxFit(benchmark::State& state) {
             if (shown.fault != 0) st.SkipWithError("the fit failed");
         });
 }
-BENCHMARK(CoxFit)->Apply(korvane::bench::GrowthSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CoxFit)
+    ->Apply(korvane::bench::GrowthSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The workbook of the data: time, status, x1, x2 and x3 in columns 1-5, titles in row 1.
 void FillBook(korvane::platform::grid::Workbook& book, int32_t observations) {
@@ -202,7 +207,9 @@ void CoxWindow(benchmark::State& state) {
 BENCHMARK(CoxWindow)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // R's elapsed and CPU (user + system) seconds on the same data, coxph alone and
 // summary(coxph(...)): the median of five calls (three at 1e6 observations) in one R session,

@@ -10,8 +10,9 @@
 //   from the columns the launcher fetched to the figures of its report: the merge of covariate
 //   patterns and hand-over, the preparation of the observations, the intercept-only fit and the
 //   full fit with its separation check, and the report's P values.
-// Each case gives the warmed median and, as first_call_s, the first call in a fresh process (for
-// the whole path: the first analysis in a program started with the data in its workbook).
+// Each case gives the warmed median (the _median row of three repetitions) and, as first_call_s,
+// the first call in a fresh process (for the whole path: the first analysis in a program started
+// with the data in its workbook).
 // In the same run R (when Rscript is installed), elapsed and CPU seconds, median and first call
 // of a session, on the same data read by read.csv before the clock starts (R_read_csv_s gives
 // that read apart): glm alone (R_glm_*), the anchor of the computation cases, and
@@ -172,15 +173,21 @@ void PoissonByFive(benchmark::State& state) { Fit(state, "PoissonByFive", 5, fal
 BENCHMARK(LogisticByTen)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(LogisticByFive)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(PoissonByFive)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The workbook of the data: x1..x10 in columns 1-10, y in column 11 and count in 12, titles
 // in row 1.
@@ -269,15 +276,21 @@ void PoissonByFiveWindow(benchmark::State& state) {
 BENCHMARK(LogisticByTenWindow)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(LogisticByFiveWindow)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(PoissonByFiveWindow)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The fits in R, named as R's counters name them.
 struct RModel {

@@ -222,6 +222,9 @@ double ResidentMegabytes() {
 // A fit of many rows frees a hundred or so megabytes of mid-size arrays, which the heap keeps
 // amid it unless they are given back when the analysis ends.
 TEST_F(GlmRun, AFinishedFitGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory in its quarantine";
+#endif
     // The windows' first run makes what the program keeps for its life.
     Book({{"events", kEv}, {"x", kX}, {"g", kG}});
     Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });
