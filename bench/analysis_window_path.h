@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -56,14 +55,22 @@ public:
                              [act = std::move(act)](QWidget* w) { act(qobject_cast<T*>(w)); }});
     }
 
-    // A workbook window made once per key by fill, titles and all.
+    // The workbook window of key, made by fill (titles and all) the first time it is asked for;
+    // the window of another key is closed first, so that the program holds one workbook, as a
+    // user running the command has it (an open window of a million selected rows would repaint
+    // beside every later run).
     worksheet::WorksheetForm* Book(int64_t key,
                                    const std::function<void(platform::grid::Workbook&)>& fill) {
-        worksheet::WorksheetForm*& form = books_[key];
-        if (form != nullptr) return form;
+        if (book_ != nullptr && bookKey_ == key) return book_;
+        if (book_ != nullptr) {
+            if (worksheet::WindowRecord* r = book_->record()) r->Changed = false;
+            book_->closeWithQuestion(1);
+            book_ = nullptr;
+            Flush();
+        }
         main()->MenuAction(QStringLiteral("New &Workbook"))->trigger();
         Flush();
-        form = worksheet::workbookTable().currentWorkbook();
+        worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
         if (form == nullptr) return nullptr;
         platform::grid::Workbook& book = form->book();
         book.setRepaint(false);
@@ -71,6 +78,8 @@ public:
         book.setRepaint(true);
         book.commitUndoStep();
         Flush();
+        book_ = form;
+        bookKey_ = key;
         return form;
     }
 
@@ -123,7 +132,8 @@ private:
 
     std::unique_ptr<StartedProgram> program_;
     std::vector<Handler> handlers_;
-    std::map<int64_t, worksheet::WorksheetForm*> books_;
+    worksheet::WorksheetForm* book_ = nullptr;
+    int64_t bookKey_ = 0;
 };
 
 // The item at path below the workbook window's Analysis menu, each caption without its '&'s
