@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/dialogs/dialog_context.h"
 
 namespace korvane::worksheet {
@@ -19,6 +23,11 @@ void ReleaseAnalysisData() {
     std::vector<std::vector<double>>().swap(d.DataMatrix);
     d.GroupedDataCube = DataCube{};
     pendingAnalysisFault().Clear();
+#if defined(__GLIBC__)
+    // What the analysis freed goes back to the system: glibc keeps freed pieces amid its heap,
+    // and a fit of a million rows leaves a hundred megabytes of them.
+    malloc_trim(0);
+#endif
 }
 
 namespace {

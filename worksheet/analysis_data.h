@@ -76,7 +76,8 @@ struct AnalysisData {
 AnalysisData& analysisData();
 
 // Ends an analysis: clears the busy pointer, frees the matrix and the grouped cube and clears
-// the pending fault; the column records and counters keep their last contents.
+// the pending fault, and gives what the analysis freed back to the system; the column records
+// and counters keep their last contents.
 void ReleaseAnalysisData();
 
 // Ranges start at MissingValue and -MissingValue and skip MissingValue; ties keep the first.

@@ -323,42 +323,93 @@ void ApplyReflectionsToResponse(GlmIterativeFit& fit, int32_t rows) {
 // rows of a block need not be aligned.
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 
-// u'c over rows 0..rows - 1 of the reflection's tail u and the column c, in four running sums.
-__attribute__((always_inline)) inline double LaneDot(const double* __restrict u,
-                                                     const double* __restrict c, int32_t rows) {
-    Lanes sum = {0, 0, 0, 0};
+// The products u'c_m of the reflection's tail u with M columns c_m = c + m lda over rows
+// 0..rows - 1, in one sweep that reads u once for all of them; each product in four running
+// sums, the last rows going to the first.
+template <int M>
+__attribute__((always_inline)) inline void LaneDots(const double* __restrict u, const double* c,
+                                                    std::ptrdiff_t lda, int32_t rows, double* out) {
+    Lanes sum[M];
+#pragma GCC unroll 8
+    for (int m = 0; m < M; ++m) sum[m] = Lanes{0, 0, 0, 0};
     int32_t r = 0;
     for (; r + 4 <= rows; r += 4) {
-        Lanes x, y;
+        Lanes x;
         std::memcpy(&x, u + r, sizeof x);
-        std::memcpy(&y, c + r, sizeof y);
-        sum += x * y;
+#pragma GCC unroll 8
+        for (int m = 0; m < M; ++m) {
+            Lanes y;
+            std::memcpy(&y, c + m * lda + r, sizeof y);
+            sum[m] += x * y;
+        }
     }
-    for (; r < rows; ++r) sum[0] += u[r] * c[r];
-    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (; r < rows; ++r)
+        for (int m = 0; m < M; ++m) sum[m][0] += u[r] * c[m * lda + r];
+#pragma GCC unroll 8
+    for (int m = 0; m < M; ++m) out[m] = (sum[m][0] + sum[m][1]) + (sum[m][2] + sum[m][3]);
 }
 
-// c := c - t u over rows 0..rows - 1.
-__attribute__((always_inline)) inline void LaneUpdate(double* __restrict c, double t,
-                                                      const double* __restrict u, int32_t rows) {
+// c_m := c_m - t_m u over rows 0..rows - 1 for M columns, in one sweep.
+template <int M>
+__attribute__((always_inline)) inline void LaneUpdates(double* const* c, const double* t,
+                                                       const double* __restrict u, int32_t rows) {
     int32_t r = 0;
     for (; r + 4 <= rows; r += 4) {
-        Lanes x, y;
+        Lanes x;
         std::memcpy(&x, u + r, sizeof x);
-        std::memcpy(&y, c + r, sizeof y);
-        y = y - t * x;
-        std::memcpy(c + r, &y, sizeof y);
+#pragma GCC unroll 8
+        for (int m = 0; m < M; ++m) {
+            Lanes y;
+            std::memcpy(&y, c[m] + r, sizeof y);
+            y = y - t[m] * x;
+            std::memcpy(c[m] + r, &y, sizeof y);
+        }
     }
-    for (; r < rows; ++r) c[r] = c[r] - t * u[r];
+    for (; r < rows; ++r)
+        for (int m = 0; m < M; ++m) c[m][r] = c[m][r] - t[m] * u[r];
+}
+
+// The columns a reflection acts on, a group at a time: eight products and their registers fit
+// the sixteen vector registers of the wider builds.
+constexpr int32_t kColumnGroup = 8;
+
+template <int M = kColumnGroup>
+__attribute__((always_inline)) inline void GroupDots(int32_t count, const double* u,
+                                                     const double* c, std::ptrdiff_t lda,
+                                                     int32_t rows, double* out) {
+    if constexpr (M > 0) {
+        if (count == M) {
+            LaneDots<M>(u, c, lda, rows, out);
+        } else {
+            GroupDots<M - 1>(count, u, c, lda, rows, out);
+        }
+    }
+}
+
+template <int M = kColumnGroup>
+__attribute__((always_inline)) inline void GroupUpdates(int32_t count, double* const* c,
+                                                        const double* t, const double* u,
+                                                        int32_t rows) {
+    if constexpr (M > 0) {
+        if (count == M) {
+            LaneUpdates<M>(c, t, u, rows);
+        } else {
+            GroupUpdates<M - 1>(count, c, t, u, rows);
+        }
+    }
 }
 
 // Reduces the triangle R in rows 1..k stacked on the rows first..first + rows - 1 to a triangle
 // in rows 1..k, one reflection per column acting on R's diagonal row and the block (the
 // triangle's rows below the diagonal are zero in that column); the working response in column
-// k + 1 goes along when withResponse. The block is left holding the reflections' tails.
+// k + 1 goes along when withResponse. The block is left holding the reflections' tails. The
+// columns a reflection acts on are read a group at a time, their products with the reflection
+// in one sweep and their updates in another, so that each sweep reads the reflection once for
+// the group (the block lies in the second-level cache, whose bandwidth bounds the work).
 KORVANE_GLM_ROW_KERNEL void ReduceStackedBlock(int32_t k, int32_t first, int32_t rows,
                                                ColumnMajorView a, bool withResponse) {
     const int32_t lastColumn = withResponse ? k + 1 : k;
+    const std::ptrdiff_t lda = a.lda;
     for (int32_t i = 1; i <= k; ++i) {
         double tau = 0;
         GenerateReflection(rows, a(i, i), a, tau, first, i);
@@ -367,14 +418,24 @@ KORVANE_GLM_ROW_KERNEL void ReduceStackedBlock(int32_t k, int32_t first, int32_t
         }
         // Columns of the block never overlap.
         const double* u = &a(first, i);
-        for (int32_t j = i + 1; j <= lastColumn; ++j) {
-            double* column = &a(first, j);
-            const double t = tau * a(i, j) + LaneDot(u, column, rows);
-            if (t == 0) {
-                continue;
+        for (int32_t from = i + 1; from <= lastColumn; from += kColumnGroup) {
+            const int32_t count = std::min(kColumnGroup, lastColumn - from + 1);
+            double dots[kColumnGroup];
+            GroupDots(count, u, &a(first, from), lda, rows, dots);
+            double t[kColumnGroup];
+            double* columns[kColumnGroup];
+            int32_t moved = 0;
+            for (int32_t q = 0; q < count; ++q) {
+                const int32_t j = from + q;
+                const double tj = tau * a(i, j) + dots[q];
+                if (tj == 0) {
+                    continue;
+                }
+                a(i, j) = a(i, j) - tj * tau;
+                t[moved] = tj;
+                columns[moved++] = &a(first, j);
             }
-            a(i, j) = a(i, j) - t * tau;
-            LaneUpdate(column, t, u, rows);
+            GroupUpdates(moved, columns, t, u, rows);
         }
     }
 }
@@ -431,8 +492,9 @@ int32_t RankFromSingularValues(int32_t k, const double* s) {
 }
 
 int32_t GlmBlockRows(int32_t k) {
-    // 4096 rows of a dozen columns fill a few hundred kilobytes.
-    constexpr int32_t kBlockRows = 4096;
+    // 256 rows of a dozen columns fill 24 KB, which the first-level cache holds while the
+    // block is reduced.
+    constexpr int32_t kBlockRows = 256;
     return std::max(kBlockRows, k);
 }
 

@@ -113,14 +113,15 @@ namespace {
 
 bool Present(double v) { return v != MissingValue; }
 
-// Rows 1..n of fetched column c (index 0 unused), MissingValue past its end.
+// Rows 1..n of fetched column c (index 0 unused), MissingValue past its end. The column is
+// taken over where the fetch left it, which no later step reads: at a million rows a copy of
+// each column costs as much as a pass of the fit.
 std::vector<double> Fetched(size_t c, int32_t n) {
-    const auto& d = analysisData();
-    std::vector<double> out = numeric::OnHugePages(size_t(std::max(n, 0)) + 1, MissingValue);
+    auto& d = analysisData();
+    std::vector<double> out;
+    if (c < d.DataMatrix.size()) out = std::move(d.DataMatrix[c]);
+    out.resize(size_t(std::max(n, 0)) + 1, MissingValue);
     out[0] = 0;
-    if (c >= d.DataMatrix.size()) return out;
-    for (int32_t r = 1; r <= n; ++r)
-        if (size_t(r) < d.DataMatrix[c].size()) out[size_t(r)] = d.DataMatrix[c][size_t(r)];
     return out;
 }
 

@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -207,6 +208,52 @@ TEST_F(GlmRun, PoissonSaysZeroExposuresAreDropped) {
     // and 0.440769 (z -11.068542, 2.233474 and 1.343892, the fit's tolerance away).
     ExpectHolds(base, {"Intercept\tb0\t-4.804494\t-11.068", "x\tb1\t0.387275\t2.2334",
                        "\tP = 0.0255", "g\tb2\t0.440769\t1.3438", "\tP = 0.179"});
+}
+
+// The process's resident memory, in megabytes (10^6 bytes).
+double ResidentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1e3;
+    return 0;
+}
+
+// A fit of many rows frees a hundred or so megabytes of mid-size arrays, which the heap keeps
+// amid it unless they are given back when the analysis ends.
+TEST_F(GlmRun, AFinishedFitGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory in its quarantine";
+#endif
+    // The windows' first run makes what the program keeps for its life.
+    Book({{"events", kEv}, {"x", kX}, {"g", kG}});
+    Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });
+    Select(1, 1, 15);
+    Select(2, 3, 15);
+    Run(QStringLiteral("Poisson"), [](RegressionWindow&) {});
+    constexpr int32_t kRows = 300000, kPredictors = 5;
+    platform::grid::Workbook& book = Book({});
+    book.setRepaint(false);
+    book.setEntry(1, 1, QStringLiteral("events"));
+    for (int32_t c = 1; c <= kPredictors; ++c)
+        book.setEntry(1, c + 1, QStringLiteral("x%1").arg(c));
+    for (int32_t r = 2; r <= kRows + 1; ++r) {
+        book.setNumber(r, 1, double((int64_t(r) * 7919) % 5));
+        for (int32_t c = 1; c <= kPredictors; ++c)
+            book.setNumber(r, c + 1, double((int64_t(r) * 104729 + c * 7907) % 1009) / 1009);
+    }
+    book.setRepaint(true);
+    korvane::testing::FlushEvents();
+    const double before = ResidentMegabytes();
+    Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });
+    Select(1, 1, kRows + 1);
+    Select(2, kPredictors + 1, kRows + 1);
+    QString base;
+    Run(QStringLiteral("Poisson"), [&](RegressionWindow& w) { base = w.Out()->text(); });
+    ASSERT_TRUE(base.contains("Deviance goodness of fit")) << base.left(2000).toStdString();
+    // The fit's columns, design and per-observation arrays come to some 60 MB; what is left is
+    // the report of the window's text.
+    EXPECT_LT(ResidentMegabytes() - before, 12.0);
 }
 
 TEST_F(GlmRun, PoissonSubPopulationRatiosCarryTheCovariatesVariance) {
