@@ -168,6 +168,10 @@ void ImportTextData() {
     if (table.CurrentWindowKind == 0) {
         worksheet::WorksheetForm* form = table.currentWorkbook();
         if (!form) return;
+        // A locked sheet is refused before the file is asked for, not after it is read.
+        const grid::CellRef from = form->book().activeCell();
+        if (form->book().refuseChangeOf({from.row, from.column, grid::kMaxRows, grid::kMaxColumns}))
+            return;
         r.HelpContext = 11200;
         r.Title = QStringLiteral("Import worksheet data");
         r.Filter = QStringLiteral(

@@ -509,6 +509,11 @@ bool Workbook::refuseLocked(const CellRange& block) {
     return true;
 }
 
+bool Workbook::refuseChangeOf(const CellRange& block) {
+    m_refusalAnnounced = false;
+    return refuseLocked(block);
+}
+
 bool Workbook::userEdit(int32_t row, int32_t column, const QString& text) {
     if (!isCellEditable(row, column)) {
         announceRefusal();

@@ -85,6 +85,9 @@ public:
     // locked cell (an entry, clear, paste, fill, sort, replace, import, insert or delete that
     // moves it, a result written into it) is refused with changeRefused, once an undo step.
     bool isBlockEditable(const CellRange& block) const;
+    // For a command that would change the block in several steps (an import): true, and the
+    // refusal announced, when the block holds a locked cell, before any of it is read.
+    bool refuseChangeOf(const CellRange& block);
 
     // Headings: row 0 or column 0 addresses them; empty when none was set.
     QString rowHeading(int32_t row) const;

@@ -207,11 +207,8 @@ TEST_F(StartedProgram, ALockedSheetRefusesClearPasteAndRowStepsWithAMessage) {
     const struct {
         const char* item;
         bool dialog;
-    } steps[] = {{"M_Delete_1", true},
-                 {"M_Edit_3", false},
-                 {"M_Delete_3", false},
-                 {"M_Insert_2", false},
-                 {"M_Edit_5", false}};
+    } steps[] = {{"M_Delete_1", true},  {"M_Edit_3", false}, {"M_Delete_3", false},
+                 {"M_Insert_2", false}, {"M_Edit_5", false}, {"M_Import", false}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.item);
         book.setSelection(2, 1, 3, 2);
