@@ -68,7 +68,12 @@ QAction* AddItem(QMenu* menu, const QString& control, int index, const QString& 
     a->setObjectName(index >= 0 ? control + u'_' + QString::number(index) : control);
     a->setProperty("helpContext", help);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    QObject::connect(a, &QAction::triggered, a, [handler = std::move(handler)] { handler(); });
+    // The command's help context is the current one while it runs: the dialogs it opens
+    // without a context of their own answer F1 with its page.
+    QObject::connect(a, &QAction::triggered, a, [help, handler = std::move(handler)] {
+        if (help > 0) platform::help::SetCurrentHelpContext(help);
+        handler();
+    });
     return a;
 }
 

@@ -36,7 +36,10 @@ public:
     QString Tag() const { return tag_; }
     void SetMode(SummaryTMode mode);
     int32_t HelpContextID() const { return helpContext_; }
-    void SetHelpContextID(int32_t context) { helpContext_ = context; }
+    void SetHelpContextID(int32_t context) {
+        helpContext_ = context;
+        setProperty("HelpContextID", context);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

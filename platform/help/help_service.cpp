@@ -132,9 +132,9 @@ QAbstractButton* HelpButton(QWidget* window) {
 
 // Sees every F1 first: delivers it once more as Qt would, from the control that has the
 // keyboard up to its window, and when none of them took it, shows the help of the nearest
-// help context; a dialog without one answers as its Help button does. A dialog is also given,
-// as it is shown, the help context of the command that opened it, where it has no context and
-// no Help button of its own: F1 there opens that command's page.
+// help context: a control's, the window's Help button, the window's. A dialog is also given,
+// as it is shown, the help context of the command that opened it, where it has none of its
+// own: F1 there opens that command's page.
 class HelpKeyFallback final : public QObject {
 public:
     using QObject::QObject;
@@ -161,15 +161,22 @@ protected:
         delivering_ = outer;
         // Taken by a control or window with F1 of its own, or the control went with it.
         if (copy.isAccepted() || alive.isNull()) return true;
-        for (QWidget* w = alive.data(); w != nullptr;
-             w = w->isWindow() ? nullptr : w->parentWidget()) {
+        // A control's own context first, then the window's Help button (which knows the
+        // dialog's page), then the window's context.
+        QWidget* const window = alive->window();
+        for (QWidget* w = alive.data(); w != nullptr && w != window; w = w->parentWidget()) {
             const int32_t context = w->property("HelpContextID").toInt();
             if (context > 0) {
-                ShowHelpForWindow(alive->window(), context);
+                ShowHelpForWindow(window, context);
                 return true;
             }
         }
-        if (QAbstractButton* help = HelpButton(alive->window())) help->click();
+        if (QAbstractButton* help = HelpButton(window)) {
+            help->click();
+            return true;
+        }
+        if (const int32_t context = window->property("HelpContextID").toInt(); context > 0)
+            ShowHelpForWindow(window, context);
         return true;
     }
 
@@ -177,9 +184,9 @@ private:
     static void adoptCommandContext(QObject* watched) {
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (dialog == nullptr || !dialog->isWindow() || CurrentHelpContext() <= 0) return;
-        if (dialog->property("HelpContextID").toInt() > 0 || HelpButton(dialog) != nullptr) return;
-        // The standard dialogs of the platform (files, printing, colours, fonts) are the
-        // command's too.
+        if (dialog->property("HelpContextID").toInt() > 0) return;
+        // The standard dialogs of the platform (files, printing) are the command's too, and so
+        // is a Help button that reads the dialog's context.
         dialog->setProperty("HelpContextID", CurrentHelpContext());
     }
 
