@@ -616,9 +616,8 @@ void WorksheetForm::onRightClick(QPoint globalPosition) {
     WorksheetForm* current = table.currentWorkbook();
     if (!current) current = this;
     QPointer<WorksheetForm> guard(current);
-    QAction* chosen =
-        current->showPopup ? current->showPopup(*current->Popup, globalPosition) : nullptr;
-    if (chosen) chosen->trigger();
+    // The menu runs the item chosen, once: what it returns was triggered already.
+    if (current->showPopup) current->showPopup(*current->Popup, globalPosition);
     if (guard && table.CurrentWindowKind == -1) {
         // The close item asks for the unload; a window kept open stays the current one.
         if (!guard->closeWithQuestion(0) && guard) {
