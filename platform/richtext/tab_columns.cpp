@@ -476,13 +476,16 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
         };
         // Where keeping the room of the template's columns is what stands in the way (stops
         // that an earlier fit moved, read back from RTF), only the unbreakable pieces set the
-        // least width. A table that no breaking brings within the page is broken as far as
-        // its labels allow and runs past it, its lines whole: a table wider than its window
-        // is read by scrolling, where a wrapped one is not read at all.
+        // least width. Breaking that cannot bring the table within the page only spreads it
+        // over more lines: the moved stops then stand as they are.
         setFloors(true);
         if (!fits(0)) setFloors(false);
+        if (!fits(0)) {
+            apply(table, tabs, at, columns, false);
+            return;
+        }
         qreal low = 0, high = *std::max_element(natural.begin(), natural.end());
-        for (int i = 0; i < 40 && high - low > 0.25 && fits(0); ++i) {
+        for (int i = 0; i < 40 && high - low > 0.25; ++i) {
             const qreal mid = (low + high) / 2;
             (fits(mid) ? low : high) = mid;
         }

@@ -27,9 +27,9 @@ inline constexpr qreal kTabColumnGap = 16;
 // move only as far as the broken cells need. Only the labels (a row's first cell) and the
 // heading's cells break: a figure, "P < 0.0001" or "(-1.2 to 3.4)", is never split; nor does a
 // relation sign end or begin a line. A fitted table keeps every line whole in the layout (its
-// paragraphs' lines do not wrap), and one that breaking cannot bring within rightEdge runs past
-// it. A document laid out at a fixed width fits within it less its margins, where that is
-// narrower than rightEdge.
+// paragraphs' lines do not wrap); one that breaking cannot bring within rightEdge keeps the
+// moved stops, unbroken, and wraps as the layout wraps it. A document laid out at a fixed width
+// fits within it less its margins, where that is narrower than rightEdge.
 //
 // A table may be fitted again at another width: a fit starts from the stops of the template and
 // the cells as they were before an earlier fit broke them, where the document still holds what
