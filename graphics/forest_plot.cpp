@@ -20,6 +20,7 @@
 #include "graphics/scale_limits_dialog.h"
 #include "graphics/text_metrics.h"
 #include "launch/option_form.h"
+#include "numeric/axis_scaling.h"
 #include "numeric/proportion_intervals.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/runtime/missing_value.h"
@@ -173,10 +174,23 @@ bool DrawForestPlot(ForestPlotArgs& a) {
     } else {
         double lo = s.XDataMin, hi = s.XDataMax, y0 = s.YDataMin, y1 = s.YDataMax;
         RequestScaleLimits(lo, hi, y0, y1, true, false);
+        const bool typed = lo != s.XDataMin || hi != s.XDataMax;
         // Limits the wrong way round give no scale; the data's stay.
         if (hi > lo) {
             s.XDataMin = lo;
             s.XDataMax = hi;
+        }
+        if (a.range && !typed && a.range->first < a.range->second) {
+            // The scale the axis would choose; past the measure's range it is the range.
+            double min = s.XDataMin, max = s.XDataMax, first = 0, step = 0;
+            int32_t intervals = 0, labelEvery = 0;
+            numeric::ChooseAxisScale(min, max, intervals, first, step, labelEvery);
+            const double last = first + step * intervals;
+            const double tolerance = 1e-9 * (a.range->second - a.range->first);
+            if (first < a.range->first - tolerance || last > a.range->second + tolerance) {
+                s.XDataMin = a.range->first;
+                s.XDataMax = a.range->second;
+            }
         }
         int32_t mode = -4;
         DrawAxes(true, a.title, mode, margin);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korvane::graphics {
@@ -29,6 +30,9 @@ struct ForestPlotArgs {
     // and, for a plot with a pooled row, types the axis label ("Horizontal axis label").
     std::optional<bool> logScale;
     QString axisLabel;
+    // The values the measure can take (a proportion's 0 to 1): a linear axis chosen from the
+    // data that would run past them stops at them. Limits the user types are kept.
+    std::optional<std::pair<double, double>> range;
     // Where the estimates, lower and upper limits came from (in that order), for the message
     // that names a value a log axis cannot show: the column title and the worksheet row of
     // row 0. Absent: the values are named by their kind and row number.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -157,12 +158,65 @@ void FlushReportText(QWidget* target) {
     focusQuietly(target);
 }
 
+namespace {
+
+// The width a box that wraps at its window lays its text out in; 0 while it is not shown, when
+// its window has no width of its own yet.
+int windowWidth(const RichTextBox* box) { return box->isVisible() ? box->viewport()->width() : 0; }
+
+// Fits the tables of a box that wraps at its window again whenever that width changes, so that
+// they stand as tables at the width the user gives the window.
+class RefitAtWindowWidth final : public QObject {
+public:
+    explicit RefitAtWindowWidth(RichTextBox* box) : QObject(box), box_(box) {
+        setObjectName(QStringLiteral("RefitAtWindowWidth"));
+        box->viewport()->installEventFilter(this);
+    }
+    void fitted(int width) { width_ = width; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        (void)watched;
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && !pending_) {
+            pending_ = true;
+            // After the box has laid its text out at the new width.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pending_ = false;
+                    const int width = windowWidth(box_);
+                    if (width <= 0 || width == width_) return;
+                    width_ = width;
+                    platform::richtext::FitTabColumns(box_->document(), 0,
+                                                      box_->document()->characterCount(), width);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    RichTextBox* box_;
+    int width_ = 0;
+    bool pending_ = false;
+};
+
+}  // namespace
+
 void FitReportTables(RichTextBox* box, int from) {
     if (!box) return;
-    const qreal edge =
-        box->rightMargin() > 0 ? platform::richtext::twipsToUnits(box->rightMargin()) : 0;
+    if (box->rightMargin() > 0) {
+        platform::richtext::FitTabColumns(box->document(), from, box->document()->characterCount(),
+                                          platform::richtext::twipsToUnits(box->rightMargin()));
+        return;
+    }
+    auto* refit = box->findChild<RefitAtWindowWidth*>(QStringLiteral("RefitAtWindowWidth"),
+                                                      Qt::FindDirectChildrenOnly);
+    if (refit == nullptr) refit = new RefitAtWindowWidth(box);
+    const int width = windowWidth(box);
+    refit->fitted(width);
     platform::richtext::FitTabColumns(box->document(), from, box->document()->characterCount(),
-                                      edge);
+                                      width);
 }
 
 void AppendTextToChosenReport(const QString& text) {

@@ -43,8 +43,8 @@ reporteditor::RichTextEditor* OutputReportEditor();
 void FlushReportText(QWidget* target);
 
 // Keeps every column of the tables from position from to the end of the box under its heading,
-// within the width the box's text wraps at; a box that wraps at its window (a result box, whose
-// results go on to a report) sets no limit.
+// within the width the box's text wraps at; a box that wraps at its window (a result box) fits
+// them to the window's width, and again whenever that width changes.
 void FitReportTables(platform::richtext::RichTextBox* box, int from);
 
 // Plain text at the end of a report chosen in the output chooser.

@@ -3,11 +3,15 @@
 #include "report/result_box.h"
 
 #include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_writer.h"
+#include "platform/richtext/tab_columns.h"
 #include "platform/runtime/vb_conversions.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
@@ -113,7 +117,12 @@ void CopyResultBoxToReport(RichTextBox* box, int32_t helpContext) {
     editor->CursorEnd();
     StartResultParagraph(editor);
     const int from = editor->RTFObj()->textCursor().position();
-    QString rtf = EndWithBlankParagraph(QString::fromLatin1(box->selRtf()));
+    // The tables go as the template wrote them, not as the box's window width broke them:
+    // the report fits them to its own page.
+    const std::unique_ptr<QTextDocument> unfitted(box->document()->clone());
+    platform::richtext::FitTabColumns(unfitted.get(), 0, unfitted->characterCount(), 0);
+    QString rtf = EndWithBlankParagraph(QString::fromLatin1(
+        platform::richtext::writeRtf(*unfitted, 0, unfitted->characterCount() - 1)));
     QString none;
     editor->InsertStringRTF(rtf, none);
     // The tables now have the report's width to keep within.

@@ -725,10 +725,8 @@ void DocumentBar::Press(QPoint at, Qt::MouseButton button) {
                 if (books.CurrentWindowKind == 0) {
                     if (worksheet::WorksheetForm* form = books.currentWorkbook()) {
                         QPointer<worksheet::WorksheetForm> guard(form);
-                        QAction* chosen = form->showPopup
-                                              ? form->showPopup(*form->Popup, mapToGlobal(at))
-                                              : nullptr;
-                        if (chosen) chosen->trigger();
+                        // The menu runs the item chosen, once.
+                        if (form->showPopup) form->showPopup(*form->Popup, mapToGlobal(at));
                         // The pop-up's Close only asks for the unload.
                         if (guard && books.CurrentWindowKind == -1) guard->closeWithQuestion(0);
                     }

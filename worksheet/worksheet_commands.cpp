@@ -298,6 +298,13 @@ void DefaultFontCommand(WorksheetForm& form) {
         font.setItalic(choice.italic);
         font.setUnderline(choice.underline);
         f.inp()->table()->setFont(font);
+        // Kept in the workbook, so that its file and its template keep it too.
+        grid::GridOptions& o = f.book().options();
+        o.defaultFontFamily = font.family();
+        o.defaultFontSize = font.pointSizeF() > 0 ? font.pointSizeF() : 0;
+        o.defaultFontBold = font.bold();
+        o.defaultFontItalic = font.italic();
+        o.defaultFontUnderline = font.underline();
     }
     MarkChanged(f);
 }

@@ -73,7 +73,12 @@ QAction* AddItem(QMenu* menu, const QString& control, int index, const QString& 
     a->setObjectName(index >= 0 ? control + u'_' + QString::number(index) : control);
     a->setProperty("helpContext", help);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    QObject::connect(a, &QAction::triggered, a, [handler = std::move(handler)] { handler(); });
+    // The command's help context is the current one while it runs: the dialogs it opens
+    // without a context of their own answer F1 with its page.
+    QObject::connect(a, &QAction::triggered, a, [help, handler = std::move(handler)] {
+        if (help > 0) platform::help::SetCurrentHelpContext(help);
+        handler();
+    });
     return a;
 }
 
@@ -616,9 +621,8 @@ void WorksheetForm::onRightClick(QPoint globalPosition) {
     WorksheetForm* current = table.currentWorkbook();
     if (!current) current = this;
     QPointer<WorksheetForm> guard(current);
-    QAction* chosen =
-        current->showPopup ? current->showPopup(*current->Popup, globalPosition) : nullptr;
-    if (chosen) chosen->trigger();
+    // The menu runs the item chosen, once: what it returns was triggered already.
+    if (current->showPopup) current->showPopup(*current->Popup, globalPosition);
     if (guard && table.CurrentWindowKind == -1) {
         // The close item asks for the unload; a window kept open stays the current one.
         if (!guard->closeWithQuestion(0) && guard) {

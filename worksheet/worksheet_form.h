@@ -78,7 +78,8 @@ public:
     QAction* P_Import = nullptr;
     QAction* P_Export = nullptr;
     QAction* P_Close = nullptr;
-    // Shows the pop-up menu and returns the chosen item (tests replace it).
+    // Shows the pop-up menu, which runs the chosen item as a menu does (QMenu::exec), and
+    // returns that item; tests replace it.
     std::function<QAction*(QMenu&, QPoint)> showPopup;
 
     // Window events.

@@ -39,7 +39,10 @@ public:
     // every box is taken.
     QString InputFault() const;
     int32_t HelpContextID() const { return helpContext_; }
-    void SetHelpContextID(int32_t context) { helpContext_ = context; }
+    void SetHelpContextID(int32_t context) {
+        helpContext_ = context;
+        setProperty("HelpContextID", context);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -168,7 +168,8 @@ void DrawFixedAndRandomStudyForestPlots(const std::vector<QString>& labels,
                                         const std::vector<double>& upper,
                                         const PooledForestLine& fixed,
                                         const PooledForestLine& random, bool logScale,
-                                        const QString& measure, double conf, QWidget* out) {
+                                        const QString& measure, double conf, QWidget* out,
+                                        std::optional<std::pair<double, double>> range) {
     for (const PooledForestLine* pooled : {&fixed, &random}) {
         graphics::ForestPlotArgs a;
         for (const QString& l : labels) a.labels << l;
@@ -185,6 +186,7 @@ void DrawFixedAndRandomStudyForestPlots(const std::vector<QString>& labels,
         a.pooling.push_back(-1);
         a.title = pooled->title;
         a.logScale = logScale;
+        a.range = range;
         a.axisLabel = measure + QStringLiteral(" (") + report::FormatStat(100 * conf, 1) +
                       QStringLiteral("% confidence interval)");
         if (graphics::DrawForestPlot(a)) graphics::InsertAnalysisPlot(out);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "analyses/meta/meta_input_computation.h"
@@ -84,14 +86,14 @@ graphics::StrataForestPlotArgs StratumForestArgs(const StratumSelection& s,
 
 // The studies' forest plot twice, each with one pooled row (the fixed-effect line, then the
 // random-effects one), on a linear or log axis labelled "<measure> (<conf>% confidence
-// interval)", inserted into out.
-void DrawFixedAndRandomStudyForestPlots(const std::vector<QString>& labels,
-                                        const std::vector<double>& estimates,
-                                        const std::vector<double>& lower,
-                                        const std::vector<double>& upper,
-                                        const PooledForestLine& fixed,
-                                        const PooledForestLine& random, bool logScale,
-                                        const QString& measure, double conf, QWidget* out);
+// interval)", inserted into out. range: the values the measure can take, where it is bounded
+// (a proportion's 0 to 1), which the axis does not run past.
+void DrawFixedAndRandomStudyForestPlots(
+    const std::vector<QString>& labels, const std::vector<double>& estimates,
+    const std::vector<double>& lower, const std::vector<double>& upper,
+    const PooledForestLine& fixed, const PooledForestLine& random, bool logScale,
+    const QString& measure, double conf, QWidget* out,
+    std::optional<std::pair<double, double>> range = std::nullopt);
 
 // The bias assessment plot of f with the settings' plot axis and limit choices, inserted into
 // out; nothing when the graph metafile cannot be opened.

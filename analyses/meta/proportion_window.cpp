@@ -141,7 +141,7 @@ void DrawProportionPlots(const ProportionRun& run, QWidget* out) {
          QStringLiteral("Proportion meta-analysis plot [fixed effects]")},
         {res.wRandom, res.random, res.randomLower, res.randomUpper,
          QStringLiteral("Proportion meta-analysis plot [random effects]")},
-        false, QStringLiteral("proportion"), run.conf, out);
+        false, QStringLiteral("proportion"), run.conf, out, std::pair{0.0, 1.0});
 }
 
 }  // namespace

@@ -302,6 +302,7 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
     m_table->verticalHeader()->setMinimumWidth(48);
     m_table->setWordWrap(false);
     m_table->setCornerButtonEnabled(true);
+    m_baseFont = m_table->font();
     layout->addWidget(m_table, 1);
     // The keyboard given to the grid goes to its table, where the keys are handled.
     setFocusProxy(m_table);
@@ -401,16 +402,39 @@ void GridWidget::setSheetTabsVisible(bool visible) { m_tabs->setVisible(visible)
 
 void GridWidget::applyLayout() {
     if (!m_book) return;
+    m_applying = true;
+    applySections(m_table);
+    // The workbook's default font, where it has one; else the font the grid began with.
+    const GridOptions& o = m_book->options();
+    QFont font = m_baseFont;
+    if (!o.defaultFontFamily.isEmpty()) {
+        font.setFamily(o.defaultFontFamily);
+        if (o.defaultFontSize > 0) font.setPointSizeF(o.defaultFontSize);
+        font.setBold(o.defaultFontBold);
+        font.setItalic(o.defaultFontItalic);
+        font.setUnderline(o.defaultFontUnderline);
+    }
+    if (m_table->font() != font) m_table->setFont(font);
+    m_table->setShowGrid(m_book->options().showGridLines);
+    m_table->horizontalHeader()->setVisible(m_book->options().showHeadings);
+    m_table->verticalHeader()->setVisible(m_book->options().showHeadings);
+    m_table->enterMovesDown = m_book->options().enterMovesDown;
+    m_applying = false;
+    applyFrozenPanes();
+}
+
+// The sheet's column widths, row heights and hidden rows and columns on a view of it. Rows:
+// only those that differ from the defaults are touched, so huge sheets stay cheap.
+void GridWidget::applySections(QTableView* view) {
     const SheetLayout& l = m_book->current().layout();
-    QHeaderView* h = m_table->horizontalHeader();
+    QHeaderView* h = view->horizontalHeader();
     for (int32_t c = 1; c <= m_model->extentColumns(); ++c) {
         const int w = l.columnWidths.value(c, kDefaultColumnWidth);
         if (h->sectionSize(c - 1) != w) h->resizeSection(c - 1, w);
         const bool hidden = l.hiddenColumns.contains(c);
-        if (m_table->isColumnHidden(c - 1) != hidden) m_table->setColumnHidden(c - 1, hidden);
+        if (view->isColumnHidden(c - 1) != hidden) view->setColumnHidden(c - 1, hidden);
     }
-    // Rows: only those that differ from the defaults are touched, so huge sheets stay cheap.
-    QHeaderView* v = m_table->verticalHeader();
+    QHeaderView* v = view->verticalHeader();
     static const char* const kSized = "korvaneSizedRows";
     const QList<int> previous = v->property(kSized).value<QList<int>>();
     for (int r : previous)
@@ -424,17 +448,150 @@ void GridWidget::applyLayout() {
     static const char* const kHidden = "korvaneHiddenRows";
     const QList<int> hiddenBefore = v->property(kHidden).value<QList<int>>();
     for (int r : hiddenBefore)
-        if (!l.hiddenRows.contains(r)) m_table->setRowHidden(r - 1, false);
+        if (!l.hiddenRows.contains(r)) view->setRowHidden(r - 1, false);
     QList<int> hidden;
     for (auto it = l.hiddenRows.constBegin(); it != l.hiddenRows.constEnd(); ++it) {
-        m_table->setRowHidden(it.key() - 1, true);
+        view->setRowHidden(it.key() - 1, true);
         hidden << it.key();
     }
     v->setProperty(kHidden, QVariant::fromValue(hidden));
-    m_table->setShowGrid(m_book->options().showGridLines);
-    m_table->horizontalHeader()->setVisible(m_book->options().showHeadings);
-    m_table->verticalHeader()->setVisible(m_book->options().showHeadings);
-    m_table->enterMovesDown = m_book->options().enterMovesDown;
+}
+
+namespace {
+
+// How far the first count sections reach.
+int reach(const QHeaderView* header, int count) {
+    int length = 0;
+    for (int i = 0; i < count && i < header->count(); ++i)
+        if (!header->isSectionHidden(i)) length += header->sectionSize(i);
+    return length;
+}
+
+}  // namespace
+
+void GridWidget::applyFrozenPanes() {
+    const SheetLayout& l = m_book->current().layout();
+    m_frozenRowCount = std::min<int32_t>(l.frozenRows, m_model->rowCount());
+    m_frozenColumnCount = std::min<int32_t>(l.frozenColumns, m_model->columnCount());
+    const auto pane = [this](QTableView*& view, const char* name) {
+        if (view != nullptr) return;
+        view = new QTableView(m_table);
+        view->setObjectName(QString::fromLatin1(name));
+        view->setModel(m_model);
+        view->setSelectionModel(m_table->selectionModel());
+        view->setItemDelegate(new CellDelegate(m_book, view));
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setWordWrap(false);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+        view->verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+        view->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        // The current cell, which the panes share with the table, scrolls the table alone:
+        // the panes keep the frozen lines in view.
+        view->setAutoScroll(false);
+        for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this] { pinFrozenPanes(); });
+    };
+    const bool rows = m_frozenRowCount > 0, columns = m_frozenColumnCount > 0;
+    if (rows) pane(m_frozenRows, "frozenRows");
+    if (columns) pane(m_frozenColumns, "frozenColumns");
+    if (rows && columns) pane(m_frozenCorner, "frozenCorner");
+    if (m_table->viewport()->property("korvaneFrozenWatch").isNull()) {
+        m_table->viewport()->setProperty("korvaneFrozenWatch", true);
+        m_table->viewport()->installEventFilter(this);
+        // The panes follow the table's scrolling along their free direction.
+        for (QScrollBar* bar : {m_table->horizontalScrollBar(), m_table->verticalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this] { pinFrozenPanes(); });
+        for (QHeaderView* h : {m_table->horizontalHeader(), m_table->verticalHeader()}) {
+            // A column the user widens by dragging its heading widens in the panes too.
+            connect(h, &QHeaderView::sectionResized, this, [this, h](int i, int, int size) {
+                if (m_applying) return;
+                for (QTableView* view : {m_frozenRows, m_frozenColumns, m_frozenCorner})
+                    if (view != nullptr) {
+                        QHeaderView* same = h->orientation() == Qt::Horizontal
+                                                ? view->horizontalHeader()
+                                                : view->verticalHeader();
+                        if (same->sectionSize(i) != size) same->resizeSection(i, size);
+                    }
+                placeFrozenPanes();
+            });
+            connect(h, &QHeaderView::geometriesChanged, this, [this] { placeFrozenPanes(); });
+        }
+    }
+    for (QTableView* view : {m_frozenRows, m_frozenColumns, m_frozenCorner}) {
+        if (view == nullptr) continue;
+        const bool wanted = (view == m_frozenRows && rows) ||
+                            (view == m_frozenColumns && columns) ||
+                            (view == m_frozenCorner && rows && columns);
+        view->setVisible(wanted);
+        if (!wanted) continue;
+        view->setFont(m_table->font());
+        view->setShowGrid(m_table->showGrid());
+        applySections(view);
+    }
+    placeFrozenPanes();
+}
+
+void GridWidget::placeFrozenPanes() {
+    const QRect port = m_table->viewport()->geometry();
+    QHeaderView* h = m_table->horizontalHeader();
+    QHeaderView* v = m_table->verticalHeader();
+    const int headerHeight = h->isVisible() ? h->height() : 0;
+    const int headerWidth = v->isVisible() ? v->width() : 0;
+    const int down = reach(v, m_frozenRowCount), across = reach(h, m_frozenColumnCount);
+    const auto headers = [&](QTableView* view, bool top, bool left) {
+        view->horizontalHeader()->setVisible(top && h->isVisible());
+        view->verticalHeader()->setVisible(left && v->isVisible());
+        view->horizontalHeader()->setFixedHeight(headerHeight);
+        view->verticalHeader()->setFixedWidth(headerWidth);
+    };
+    if (m_frozenRows && !m_frozenRows->isHidden()) {
+        headers(m_frozenRows, false, true);
+        m_frozenRows->setGeometry(port.x() - headerWidth, port.y(), port.width() + headerWidth,
+                                  std::min(down, port.height()));
+        m_frozenRows->raise();
+    }
+    if (m_frozenColumns && !m_frozenColumns->isHidden()) {
+        headers(m_frozenColumns, true, false);
+        m_frozenColumns->setGeometry(port.x(), port.y() - headerHeight,
+                                     std::min(across, port.width()), port.height() + headerHeight);
+        m_frozenColumns->raise();
+    }
+    if (m_frozenCorner && !m_frozenCorner->isHidden()) {
+        headers(m_frozenCorner, true, true);
+        m_frozenCorner->setGeometry(port.x() - headerWidth, port.y() - headerHeight,
+                                    std::min(across, port.width()) + headerWidth,
+                                    std::min(down, port.height()) + headerHeight);
+        m_frozenCorner->raise();
+    }
+    pinFrozenPanes();
+}
+
+void GridWidget::pinFrozenPanes() {
+    const int across = m_table->horizontalScrollBar()->value();
+    const int down = m_table->verticalScrollBar()->value();
+    const auto pin = [](QTableView* view, int x, int y) {
+        if (view == nullptr) return;
+        if (view->horizontalScrollBar()->value() != x) view->horizontalScrollBar()->setValue(x);
+        if (view->verticalScrollBar()->value() != y) view->verticalScrollBar()->setValue(y);
+    };
+    pin(m_frozenRows, across, 0);
+    pin(m_frozenColumns, 0, down);
+    pin(m_frozenCorner, 0, 0);
+}
+
+bool GridWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+         event->type() == QEvent::Show))
+        placeFrozenPanes();
+    return QWidget::eventFilter(watched, event);
 }
 
 void GridWidget::syncSelectionToBook() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
@@ -136,6 +137,21 @@ private:
     std::optional<PendingCut> m_cut;
     int m_pointer = 0;
     int m_helpContext = 0;
+    QFont m_baseFont;  // the grid's font before any workbook's default font
+
+    // Frozen panes: views over the same cells laid on the table, the rows above the frozen
+    // line (which scroll across with the table), the columns left of it (which scroll down
+    // with it) and their corner (which stays), as the sheet's frozen counts ask.
+    void applySections(QTableView* view);
+    void applyFrozenPanes();
+    void placeFrozenPanes();
+    void pinFrozenPanes();
+    bool m_applying = false;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QTableView* m_frozenRows = nullptr;
+    QTableView* m_frozenColumns = nullptr;
+    QTableView* m_frozenCorner = nullptr;
+    int32_t m_frozenRowCount = 0, m_frozenColumnCount = 0;
 };
 
 }  // namespace korvane::platform::grid

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 
 #include "platform/grid/grid_files.h"
@@ -77,7 +78,11 @@ private:
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& file) : m_file(file), m_filePos(kHeaderSize) {}
+    explicit Reader(const QByteArray& file, qsizetype from = kHeaderSize)
+        : m_file(file), m_filePos(from) {}
+    // After the end block: where the extensions begin, and whether there are any.
+    qsizetype filePosition() const { return m_filePos; }
+    bool hasExtensions() const { return m_ended && m_filePos < m_file.size(); }
 
     uint8_t u8() { return uint8_t(*take(1)); }
     uint16_t u16() { return get<uint16_t>(); }
@@ -405,6 +410,27 @@ std::unique_ptr<Sheet> readSheet(Reader& r, size_t styleCount) {
     return sheet;
 }
 
+// The extensions: records of a tag and their fields, in blocks as the payload's, ended by
+// 'E'. A tag this reader does not know ends the reading of them (what it holds is a later
+// version's): the workbook is read as far as this version knows it.
+void readExtensions(Reader r, GridOptions& options) {
+    for (;;) {
+        const uint8_t tag = r.u8();
+        if (tag == 'E') return;
+        if (tag != 'F') return;
+        const QString family = r.string();
+        const double size = r.f64();
+        const uint8_t flags = r.u8();
+        if (!std::isfinite(size) || size < 0 || size > 409)
+            throw Damaged{tr("the default font's size is out of range")};
+        options.defaultFontFamily = family;
+        options.defaultFontSize = size;
+        options.defaultFontBold = flags & 1;
+        options.defaultFontItalic = flags & 2;
+        options.defaultFontUnderline = flags & 4;
+    }
+}
+
 }  // namespace
 
 FileResult saveWorkbookBytes(const Workbook& book, QByteArray& out) {
@@ -428,6 +454,17 @@ FileResult saveWorkbookBytes(const Workbook& book, QByteArray& out) {
     for (int s = 1; s <= book.sheetCount(); ++s) writeSheet(w, book.sheet(s));
     w.u8('E');
     out = w.finish();
+    // The extensions follow the end block, where readers of the first files stop.
+    if (!o.defaultFontFamily.isEmpty()) {
+        Writer x;
+        x.u8('F');
+        x.string(o.defaultFontFamily);
+        x.f64(o.defaultFontSize);
+        x.u8(uint8_t((o.defaultFontBold ? 1 : 0) | (o.defaultFontItalic ? 2 : 0) |
+                     (o.defaultFontUnderline ? 4 : 0)));
+        x.u8('E');
+        out += x.finish();
+    }
     return {};
 }
 
@@ -466,8 +503,10 @@ FileResult loadWorkbookBytes(Workbook& book, const QByteArray& bytes) {
         for (uint32_t s = 0; s < sheetCount; ++s) sheets.push_back(readSheet(r, styleCount));
         if (r.u8() != 'E') throw Damaged{tr("the end record is missing")};
         if (!r.atEnd()) throw Damaged{tr("data follows the end record")};
-        book.resetContents(std::move(sheets), std::move(styles), int(current));
+        if (r.hasExtensions()) readExtensions(Reader(bytes, r.filePosition()), options);
+        // The options first: the view applies them as the new contents arrive.
         book.options() = options;
+        book.resetContents(std::move(sheets), std::move(styles), int(current));
         return {};
     } catch (const Damaged& d) {
         return FileResult::failure(tr("The workbook file is damaged: %1.").arg(d.what));

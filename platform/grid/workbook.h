@@ -40,6 +40,10 @@ struct GridOptions {
     bool showHeadings = true;
     int32_t defaultCharSet = 1;
     QString title;
+    // The grid's default font (Format > Default Font); an empty family: the program's own.
+    QString defaultFontFamily;
+    double defaultFontSize = 0;
+    bool defaultFontBold = false, defaultFontItalic = false, defaultFontUnderline = false;
 };
 
 class Workbook : public QObject {

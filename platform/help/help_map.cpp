@@ -48,6 +48,9 @@ const HelpTopic* FindTopic(const HelpMap& map, int32_t context) {
     return nullptr;
 }
 
+QString PageFile(const HelpTopic& topic) { return topic.page.section(u'#', 0, 0); }
+QString PageSection(const HelpTopic& topic) { return topic.page.section(u'#', 1); }
+
 std::vector<std::pair<QString, const HelpTopic*>> IndexEntries(const HelpMap& map) {
     std::vector<std::pair<QString, const HelpTopic*>> out;
     for (const HelpTopic& t : map.topics) {

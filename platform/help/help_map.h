@@ -13,7 +13,9 @@ namespace korvane::platform::help {
 
 struct HelpTopic {
     int32_t context = 0;  // 0: reached from the contents and index only
-    QString page;         // file name relative to the map's folder
+    // File name relative to the map's folder, with "#id" where the topic is a section of a
+    // page that holds others.
+    QString page;
     QString title;
     QStringList keywords;
 };
@@ -29,6 +31,10 @@ struct HelpMap {
 HelpMap LoadHelpMap(const QString& path);
 
 const HelpTopic* FindTopic(const HelpMap& map, int32_t context);
+
+// The page's file, and the id of the topic's section in it (empty: the page's top).
+QString PageFile(const HelpTopic& topic);
+QString PageSection(const HelpTopic& topic);
 
 // Index entries: titles and keywords, sorted without regard to case, each with its topic.
 std::vector<std::pair<QString, const HelpTopic*>> IndexEntries(const HelpMap& map);

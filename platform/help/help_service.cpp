@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/help/help_service.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -110,15 +112,39 @@ void GiveDialogHelp(QWidget* dialog, QDialogButtonBox* buttons, int32_t context)
 
 namespace {
 
+// The Help button of a dialog, where it has one: the Help role of a button box, or a push
+// button captioned "Help".
+QAbstractButton* HelpButton(QWidget* window) {
+    for (QDialogButtonBox* box : window->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::HelpRole && b->isVisible() &&
+                b->isEnabled())
+                return b;
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        QString caption = b->text();
+        caption.remove(u'&');
+        if (caption.trimmed().compare(QStringLiteral("Help"), Qt::CaseInsensitive) == 0 &&
+            b->isVisible() && b->isEnabled())
+            return b;
+    }
+    return nullptr;
+}
+
 // Sees every F1 first: delivers it once more as Qt would, from the control that has the
 // keyboard up to its window, and when none of them took it, shows the help of the nearest
-// help context.
+// help context: a control's, the window's Help button, the window's. A dialog is also given,
+// as it is shown, the help context of the command that opened it, where it has none of its
+// own: F1 there opens that command's page.
 class HelpKeyFallback final : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            adoptCommandContext(watched);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress || event == delivering_) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
@@ -135,18 +161,35 @@ protected:
         delivering_ = outer;
         // Taken by a control or window with F1 of its own, or the control went with it.
         if (copy.isAccepted() || alive.isNull()) return true;
-        for (QWidget* w = alive.data(); w != nullptr;
-             w = w->isWindow() ? nullptr : w->parentWidget()) {
+        // A control's own context first, then the window's Help button (which knows the
+        // dialog's page), then the window's context.
+        QWidget* const window = alive->window();
+        for (QWidget* w = alive.data(); w != nullptr && w != window; w = w->parentWidget()) {
             const int32_t context = w->property("HelpContextID").toInt();
             if (context > 0) {
-                ShowHelpForWindow(alive->window(), context);
-                break;
+                ShowHelpForWindow(window, context);
+                return true;
             }
         }
+        if (QAbstractButton* help = HelpButton(window)) {
+            help->click();
+            return true;
+        }
+        if (const int32_t context = window->property("HelpContextID").toInt(); context > 0)
+            ShowHelpForWindow(window, context);
         return true;
     }
 
 private:
+    static void adoptCommandContext(QObject* watched) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog == nullptr || !dialog->isWindow() || CurrentHelpContext() <= 0) return;
+        if (dialog->property("HelpContextID").toInt() > 0) return;
+        // The standard dialogs of the platform (files, printing) are the command's too, and so
+        // is a Help button that reads the dialog's context.
+        dialog->setProperty("HelpContextID", CurrentHelpContext());
+    }
+
     QEvent* delivering_ = nullptr;
 };
 

@@ -85,9 +85,12 @@ void InstallHelpKey(QWidget* window, int32_t context);
 void GiveDialogHelp(QWidget* dialog, QDialogButtonBox* buttons, int32_t context);
 
 // For the whole application: an F1 that no control or window takes for help of its own shows
-// the topic of the nearest "HelpContextID" above 0, from the control that has the keyboard up
-// to its window, owned by that window; with none there, nothing happens. Installed once by the
-// program's start (later calls change nothing).
+// the topic of the nearest "HelpContextID" above 0 from the control that has the keyboard up to
+// (not including) its window, owned by that window; with none there, the window's Help button
+// is pressed (the Help role of a button box, or a button captioned "Help"), and without one,
+// the window's own "HelpContextID" is shown. A dialog shown without a context takes
+// CurrentHelpContext (the command that opened it) as its "HelpContextID". Installed once by
+// the program's start (later calls change nothing).
 void InstallHelpKeyFallback();
 
 }  // namespace korvane::platform::help

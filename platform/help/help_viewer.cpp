@@ -88,7 +88,10 @@ void HelpViewerWindow::ShowTopic(const HelpTopic* topic) {
         return;
     }
     shownContext_ = topic->context;
-    page_->setSource(QUrl::fromLocalFile(map_.folder + topic->page));
+    // A topic that shares its page with others opens at its own section of it.
+    QUrl url = QUrl::fromLocalFile(map_.folder + PageFile(*topic));
+    if (const QString section = PageSection(*topic); !section.isEmpty()) url.setFragment(section);
+    page_->setSource(url);
     for (int i = 0; i < contents_->count(); ++i) {
         const int t = contents_->item(i)->data(kTopicRole).toInt();
         if (&map_.topics[static_cast<size_t>(t)] == topic) contents_->setCurrentRow(i);

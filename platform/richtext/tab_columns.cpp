@@ -18,6 +18,21 @@ namespace korvane::platform::richtext {
 
 namespace {
 
+// What a fit leaves in the document so that a later fit, at another width, starts from the table
+// as the template wrote it: the template's stops on each paragraph, and on each line break that
+// broke a cell, the text the break took the place of in each cell (a space, or nothing after
+// "_"). A copy through RTF keeps neither: it is then fitted as the text it holds.
+constexpr int kTemplateStops = QTextFormat::UserProperty + 40;  // QVariantList of positions
+constexpr int kBreakJoints = QTextFormat::UserProperty + 41;    // QStringList, one per cell
+
+QList<QTextOption::Tab> templateStops(const QTextBlockFormat& format) {
+    if (!format.hasProperty(kTemplateStops)) return format.tabPositions();
+    QList<QTextOption::Tab> tabs;
+    for (const QVariant& v : format.property(kTemplateStops).toList())
+        tabs.append(QTextOption::Tab(v.toReal(), QTextOption::LeftTab));
+    return tabs;
+}
+
 // A stretch of text in one format.
 struct Run {
     QString text;
@@ -37,6 +52,8 @@ void append(Runs& runs, QStringView text, const QTextCharFormat& format) {
 struct Cell {
     std::vector<Runs> lines = std::vector<Runs>(1);
     std::vector<qreal> lineWidths = std::vector<qreal>(1, 0.0);
+    // For each line after the first, the text its break took the place of.
+    std::vector<QString> joints = std::vector<QString>(1);
     qreal width() const { return *std::max_element(lineWidths.begin(), lineWidths.end()); }
 };
 
@@ -47,6 +64,9 @@ struct Row {
     qreal start = 0;
     qreal furtherStart = 0;
     QTextCharFormat tabFormat;
+    // A line of the table's first paragraph, its heading: every cell of it may break, where in
+    // the rows below only the first cell (the label) does; a figure is read whole.
+    bool heading = false;
     // The right end of the first cell's widest line, measured from the left of the text.
     qreal firstCellEnd(const std::vector<qreal>& widths) const {
         qreal end = start + widths.front();
@@ -58,7 +78,7 @@ struct Row {
 struct TableBlock {
     QTextBlock block;
     std::vector<Row> rows;
-    bool broken = false;  // a cell was broken: the paragraph's text is written anew
+    bool broken = false;  // a cell was (or had been) broken: the paragraph's text is written anew
 };
 
 class Measure {
@@ -109,6 +129,26 @@ TableBlock readParagraph(const QTextBlock& block, const Measure& measure) {
         t.rows.push_back(std::move(row));
     };
     newRow(true);
+    // On a line that an earlier fit broke off, each cell's text goes back onto the end of the
+    // same cell of its row, after the text its break took the place of.
+    bool further = false;
+    QStringList joints;
+    size_t cell = 0;
+    std::vector<bool> joined;
+    const auto add = [&](QStringView text, const QTextCharFormat& f) {
+        if (!further) {
+            append(t.rows.back().cells.back().lines.front(), text, f);
+            return;
+        }
+        if (text.isEmpty()) return;
+        std::vector<Cell>& cells = t.rows.back().cells;
+        const size_t c = std::min(cell, cells.size() - 1);
+        if (c < joined.size() && !joined[c]) {
+            joined[c] = true;
+            append(cells[c].lines.front(), joints.value(qsizetype(c)), f);
+        }
+        append(cells[c].lines.front(), text, f);
+    };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid()) continue;
@@ -119,21 +159,31 @@ TableBlock readParagraph(const QTextBlock& block, const Measure& measure) {
             const bool end = i == text.size();
             const QChar ch = end ? QChar() : text[i];
             if (!end && ch != u'\t' && ch != QChar::LineSeparator) continue;
-            append(t.rows.back().cells.back().lines.front(), QStringView(text).mid(from, i - from),
-                   f);
+            add(QStringView(text).mid(from, i - from), f);
             from = i + 1;
             if (end) break;
             if (ch == u'\t') {
+                if (further) {
+                    ++cell;
+                    continue;
+                }
                 Row& row = t.rows.back();
                 if (row.cells.size() == 1) row.tabFormat = f;
                 row.cells.emplace_back();
+            } else if (f.hasProperty(kBreakJoints)) {
+                further = true;
+                t.broken = true;
+                joints = f.property(kBreakJoints).toStringList();
+                cell = 0;
+                joined.assign(t.rows.back().cells.size(), false);
             } else {
+                further = false;
                 newRow(false);
             }
         }
     }
     for (Row& row : t.rows)
-        for (Cell& cell : row.cells) cell.lineWidths.front() = measure.width(cell.lines.front());
+        for (Cell& c : row.cells) c.lineWidths.front() = measure.width(c.lines.front());
     return t;
 }
 
@@ -206,6 +256,7 @@ qreal widestPiece(const Cell& cell, const Measure& measure) {
 void breakCell(Cell& cell, qreal width, const Measure& measure) {
     const std::vector<Piece> parts = pieces(cell.lines.front(), measure);
     std::vector<Runs> lines;
+    std::vector<QString> joints(1);
     Runs line;
     qreal lineWidth = 0;
     const Piece* before = nullptr;
@@ -217,6 +268,9 @@ void breakCell(Cell& cell, qreal width, const Measure& measure) {
                 lineWidth = joined;
             } else {
                 lines.push_back(std::move(line));
+                QString joint;
+                for (const Run& r : before->space) joint += r.text;
+                joints.push_back(joint);
                 line = {};
                 lineWidth = p.width;
             }
@@ -231,6 +285,7 @@ void breakCell(Cell& cell, qreal width, const Measure& measure) {
         for (const Run& r : before->space) append(line, r.text, r.format);
     lines.push_back(std::move(line));
     cell.lines = std::move(lines);
+    cell.joints = std::move(joints);
     cell.lineWidths.clear();
     for (const Runs& l : cell.lines) cell.lineWidths.push_back(measure.width(l));
 }
@@ -245,7 +300,14 @@ void writeParagraph(const TableBlock& t) {
         for (const Cell& cell : row.cells) lineCount = std::max(lineCount, cell.lines.size());
         for (size_t i = 0; i < lineCount; ++i) {
             if (!firstLine) {
-                const QTextCharFormat f = !out.empty() ? out.back().format : row.tabFormat;
+                QTextCharFormat f = !out.empty() ? out.back().format : row.tabFormat;
+                f.clearProperty(kBreakJoints);
+                if (i > 0) {
+                    QStringList joints;
+                    for (const Cell& cell : row.cells)
+                        joints << (i < cell.joints.size() ? cell.joints[i] : QString());
+                    f.setProperty(kBreakJoints, joints);
+                }
                 append(out, QString(QChar::LineSeparator), f);
             }
             firstLine = false;
@@ -274,9 +336,11 @@ qreal wholeTwips(qreal units) {
 }
 
 // The stops that put column c at at[c] in every paragraph of the table, and the paragraphs
-// with broken cells written anew.
+// with broken cells written anew. A table that fits keeps each of its lines whole, as a table
+// does: the layout breaks none of them where the fit did not, so "P < 0.0001" stays on the line
+// and in the column of its heading.
 void apply(std::vector<TableBlock>& table, const QList<QTextOption::Tab>& tabs,
-           const std::vector<qreal>& at, size_t columns) {
+           const std::vector<qreal>& at, size_t columns, bool fits) {
     QList<QTextOption::Tab> fitted = tabs;
     for (size_t c = 1; c < columns; ++c) {
         const int i = int(c - 1);
@@ -291,19 +355,23 @@ void apply(std::vector<TableBlock>& table, const QList<QTextOption::Tab>& tabs,
             fitted[i].position =
                 std::max(tabs[i].position,
                          fitted[i - 1].position + (tabs[i].position - tabs[i - 1].position));
+    QVariantList original;
+    for (const QTextOption::Tab& t : tabs) original << t.position;
     for (TableBlock& t : table) {
         if (t.broken) writeParagraph(t);
-        if (fitted == tabs) continue;
         QTextBlockFormat f = t.block.blockFormat();
+        const QTextBlockFormat before = f;
         f.setTabPositions(fitted);
-        QTextCursor(t.block).setBlockFormat(f);
+        f.setProperty(kTemplateStops, original);
+        f.setNonBreakableLines(fits);
+        if (f != before) QTextCursor(t.block).setBlockFormat(f);
     }
 }
 
 void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Measure& measure) {
     std::vector<TableBlock> table;
     for (const QTextBlock& b : blocks) table.push_back(readParagraph(b, measure));
-    const QList<QTextOption::Tab> tabs = blocks.front().blockFormat().tabPositions();
+    const QList<QTextOption::Tab> tabs = templateStops(blocks.front().blockFormat());
     std::vector<qreal> stops;
     for (const QTextOption::Tab& t : tabs) stops.push_back(t.position);
     std::vector<Row*> rows;
@@ -314,6 +382,7 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
     for (TableBlock& t : table) {
         edge = std::min(edge, rightEdge - t.block.blockFormat().rightMargin());
         for (Row& r : t.rows) {
+            r.heading = &t == &table.front();
             rows.push_back(&r);
             columns = std::max(columns, r.cells.size());
             leftmost = anyRow ? std::min(leftmost, r.start) : r.start;
@@ -325,10 +394,11 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
     // Where each column begins (entry c for column c >= 1) when the cells take the widths that
     // widthOf gives them: never before the template's own stop, never over the text before it.
     using WidthOf = std::function<std::vector<qreal>(const Row&, size_t)>;
+    bool templateRoom = true;
     const auto place = [&](const WidthOf& widthOf) {
         std::vector<qreal> at(columns, 0);
         for (size_t c = 1; c < columns; ++c) {
-            qreal s = c - 1 < stops.size() ? stops[c - 1] : 0;
+            qreal s = templateRoom && c - 1 < stops.size() ? stops[c - 1] : 0;
             if (c > 1) s = std::max(s, at[c - 1] + 1);
             for (const Row* r : rows) {
                 if (r->cells.size() <= c) continue;
@@ -355,24 +425,43 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
     const WidthOf asTheyAre = [](const Row& r, size_t c) { return r.cells[c].lineWidths; };
 
     std::vector<qreal> at = place(asTheyAre);
-    if (rightEdge > 0 && reach(at, asTheyAre) > edge) {
+    if (rightEdge <= 0) {
+        apply(table, tabs, at, columns, false);
+        return;
+    }
+    if (reach(at, asTheyAre) > edge) {
+        // Columns closer than the template set them, before any label breaks.
+        templateRoom = false;
+        const std::vector<qreal> close = place(asTheyAre);
+        if (reach(close, asTheyAre) <= edge) {
+            apply(table, tabs, close, columns, true);
+            return;
+        }
+    }
+    if (reach(at, asTheyAre) > edge) {
         // Each column is narrowed to a common width at most, but never below its widest
-        // unbreakable piece nor below the room the template gave it: the widest are broken
-        // first, and only as far as the page needs.
-        std::vector<qreal> natural(columns, 0), floor(columns, 0);
+        // unbreakable piece (a figure is one) nor below the room the template gave it: the
+        // widest are broken first, and only as far as the page needs.
+        std::vector<qreal> natural(columns, 0), widest(columns, 0);
         for (const Row* r : rows)
             for (size_t c = 0; c < r->cells.size(); ++c) {
                 natural[c] = std::max(natural[c], r->cells[c].width());
-                floor[c] = std::max(floor[c], widestPiece(r->cells[c], measure));
+                const bool breaks = c == 0 || r->heading;
+                widest[c] = std::max(
+                    widest[c], breaks ? widestPiece(r->cells[c], measure) : r->cells[c].width());
             }
-        for (size_t c = 0; c < columns; ++c) {
-            qreal room = 0;
-            if (c == 0 && !stops.empty())
-                room = stops[0] - leftmost - kTabColumnGap;
-            else if (c > 0 && c < stops.size())
-                room = stops[c] - stops[c - 1] - kTabColumnGap;
-            floor[c] = std::min(natural[c], std::max(floor[c], room));
-        }
+        std::vector<qreal> floor(columns, 0);
+        const auto setFloors = [&](bool withRoom) {
+            templateRoom = withRoom;
+            for (size_t c = 0; c < columns; ++c) {
+                qreal room = 0;
+                if (withRoom && c == 0 && !stops.empty())
+                    room = stops[0] - leftmost - kTabColumnGap;
+                else if (withRoom && c > 0 && c < stops.size())
+                    room = stops[c] - stops[c - 1] - kTabColumnGap;
+                floor[c] = std::min(natural[c], std::max(widest[c], room));
+            }
+        };
         const auto capped = [&](qreal level) -> WidthOf {
             return [&, level](const Row& r, size_t c) {
                 const qreal cap = std::max(floor[c], level);
@@ -385,10 +474,14 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
             const WidthOf w = capped(level);
             return reach(place(w), w) <= edge;
         };
-        // Breaking that cannot bring the table within the page only spreads it over more
-        // lines: the moved stops then stand as they are.
+        // Where keeping the room of the template's columns is what stands in the way (stops
+        // that an earlier fit moved, read back from RTF), only the unbreakable pieces set the
+        // least width. Breaking that cannot bring the table within the page only spreads it
+        // over more lines: the moved stops then stand as they are.
+        setFloors(true);
+        if (!fits(0)) setFloors(false);
         if (!fits(0)) {
-            apply(table, tabs, at, columns);
+            apply(table, tabs, at, columns, false);
             return;
         }
         qreal low = 0, high = *std::max_element(natural.begin(), natural.end());
@@ -407,7 +500,7 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
                 }
         at = place(asTheyAre);
     }
-    apply(table, tabs, at, columns);
+    apply(table, tabs, at, columns, true);
 }
 
 }  // namespace
@@ -427,11 +520,12 @@ void FitTabColumns(QTextDocument* document, int from, int to, qreal rightEdge) {
             b = b.next();
             continue;
         }
-        const QList<QTextOption::Tab> stops = b.blockFormat().tabPositions();
+        // A table fitted before is one by the stops its template gave it.
+        const QList<QTextOption::Tab> stops = templateStops(b.blockFormat());
         std::vector<QTextBlock> table;
         bool tab = false;
         while (b.isValid() && b.blockNumber() <= lastNumber && tableParagraph(b) &&
-               b.blockFormat().tabPositions() == stops) {
+               templateStops(b.blockFormat()) == stops) {
             tab = tab || b.text().contains(u'\t');
             table.push_back(b);
             b = b.next();

@@ -24,10 +24,16 @@ inline constexpr qreal kTabColumnGap = 16;
 // skips a stop. Where the table would then reach past rightEdge (document units from the left
 // of the text; 0 sets no limit), the widest cells that have room to break (at a space, or after
 // "_") go on over further lines of their row, each piece under its own column, and the stops
-// move only as far as the broken cells need; a relation sign never ends or begins a line ("P <
-// 0.0001" stays whole). A table whose words cannot break keeps the moved stops and runs past
-// rightEdge. A document laid out at a fixed width fits within it less its margins, where that
-// is narrower than rightEdge.
+// move only as far as the broken cells need. Only the labels (a row's first cell) and the
+// heading's cells break: a figure, "P < 0.0001" or "(-1.2 to 3.4)", is never split; nor does a
+// relation sign end or begin a line. A fitted table keeps every line whole in the layout (its
+// paragraphs' lines do not wrap); one that breaking cannot bring within rightEdge keeps the
+// moved stops, unbroken, and wraps as the layout wraps it. A document laid out at a fixed width
+// fits within it less its margins, where that is narrower than rightEdge.
+//
+// A table may be fitted again at another width: a fit starts from the stops of the template and
+// the cells as they were before an earlier fit broke them, where the document still holds what
+// that fit left (it does not survive a copy through RTF; the text is then fitted as it reads).
 void FitTabColumns(QTextDocument* document, int from, int to, qreal rightEdge);
 
 }  // namespace korvane::platform::richtext

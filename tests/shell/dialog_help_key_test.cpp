@@ -121,9 +121,10 @@ TEST_F(DialogHelpKeyTest, EveryDialogOpensAHelpPage) {
              form.exec();
          },
          "extract_variable.html"},
-        {"Paragraph Format", reportAction("M_Paragraph"), "report_formatting.html"},
-        {"Page Setup (report)", reportAction("M_Page"), "report_formatting.html"},
-        {"Default Page Settings", reportAction("M_DefaultSettings"), "report_formatting.html"},
+        {"Paragraph Format", reportAction("M_Paragraph"), "report_formatting.html#paragraph"},
+        {"Page Setup (report)", reportAction("M_Page"), "report_formatting.html#page_setup"},
+        {"Default Page Settings", reportAction("M_DefaultSettings"),
+         "report_formatting.html#page_defaults"},
         {"About", [this] { main->MenuAction(QStringLiteral("About Korvane..."))->trigger(); },
          "about.html"},
         {"Select report for output",

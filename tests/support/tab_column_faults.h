@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::testing {
@@ -57,6 +58,85 @@ inline QStringList LaidOutTabColumnFaults(const QTextDocument& document, qreal p
                                   .arg(layout->lineAt(i).naturalTextWidth())
                                   .arg(pageWidth);
     }
+    return faults;
+}
+
+// The table whose heading paragraph begins with headingStart, as a reader sees it laid out in a
+// text width of width (0: no limit): every cell of the heading and of each row after it stands
+// whole on one line, the row's first line (a long label broken over further lines is the only
+// text those hold), and begins where its heading does; no line reaches past the width. The
+// rows are the paragraphs with tabs that follow the heading.
+inline QStringList TableCellFaults(const QTextDocument& document, const QString& headingStart,
+                                   qreal width) {
+    QStringList faults;
+    QTextBlock heading;
+    for (QTextBlock b = document.begin(); b.isValid() && !heading.isValid(); b = b.next())
+        if (b.text().startsWith(headingStart)) heading = b;
+    if (!heading.isValid()) return {QStringLiteral("no table headed \"%1\"").arg(headingStart)};
+    document.documentLayout()->documentSize();
+    // Each cell of the paragraph's first line: the x where it begins, and whether it stands
+    // whole on the paragraph's first line.
+    struct Cell {
+        QString text;
+        qreal x = 0;
+        bool onFirstLine = false;
+    };
+    const auto cells = [](const QTextBlock& b) {
+        std::vector<Cell> out;
+        const QTextLayout* layout = b.layout();
+        const QString first = b.text().section(QChar::LineSeparator, 0, 0);
+        int at = 0;
+        for (const QString& text : first.split(u'\t')) {
+            const QTextLine start = layout->lineForTextPosition(at);
+            const QTextLine end = layout->lineForTextPosition(at + int(text.size()));
+            out.push_back(
+                {text, start.cursorToX(at), start.lineNumber() == 0 && end.lineNumber() == 0});
+            at += int(text.size()) + 1;
+        }
+        return out;
+    };
+    const auto lineFaults = [&](const QTextBlock& b) {
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (width > 0 && line.x() + line.naturalTextWidth() > width + 0.5)
+                faults << QStringLiteral("\"%1\" reaches %2, past the width %3")
+                              .arg(b.text())
+                              .arg(line.x() + line.naturalTextWidth())
+                              .arg(width);
+        }
+    };
+    const std::vector<Cell> columns = cells(heading);
+    for (const Cell& c : columns)
+        if (!c.onFirstLine) faults << QStringLiteral("heading \"%1\" leaves its line").arg(c.text);
+    lineFaults(heading);
+    int rows = 0;
+    for (QTextBlock b = heading.next(); b.isValid() && b.text().contains(u'\t'); b = b.next()) {
+        ++rows;
+        const std::vector<Cell> row = cells(b);
+        if (row.size() != columns.size())
+            faults << QStringLiteral("\"%1\" has %2 cells on its first line for %3 headings")
+                          .arg(b.text())
+                          .arg(row.size())
+                          .arg(columns.size());
+        for (size_t c = 0; c < std::min(row.size(), columns.size()); ++c) {
+            if (!row[c].onFirstLine)
+                faults << QStringLiteral("in \"%1\" \"%2\" leaves the row's first line")
+                              .arg(b.text(), row[c].text);
+            if (std::abs(row[c].x - columns[c].x) > 0.5)
+                faults << QStringLiteral("in \"%1\" \"%2\" begins at %3, under \"%4\" at %5")
+                              .arg(b.text(), row[c].text)
+                              .arg(row[c].x)
+                              .arg(columns[c].text)
+                              .arg(columns[c].x);
+        }
+        const QStringList lines = b.text().split(QChar::LineSeparator);
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (lines[i].section(u'\t', 1).trimmed().size() > 0)
+                faults << QStringLiteral("\"%1\" holds more than the label").arg(lines[i]);
+        lineFaults(b);
+    }
+    if (rows == 0) faults << QStringLiteral("the table has no rows");
     return faults;
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/dialogs/colour_dialog.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/grid/grid_dialogs.h"
@@ -209,6 +210,33 @@ TEST_F(CommandsTest, SheetsRowsColumnsAndProtection) {
     LockSheetCommand(*form);
     EXPECT_FALSE(book().isProtected());
     EXPECT_FALSE(form->M_Lock->isChecked());
+}
+
+// Format > Default Font changes the grid and the workbook: saved and read back, the font is the
+// workbook's again, and a grid made for the workbook read shows it.
+TEST_F(CommandsTest, TheDefaultFontIsKeptInTheWorkbook) {
+    dialogs::ScopedScriptedColourFont fonts;
+    dialogs::FontChoice choice;
+    choice.faceName = QStringLiteral("Courier New");
+    choice.size = 14;
+    choice.weight = 700;
+    fonts->QueueFont(choice);
+    unchange();
+    DefaultFontCommand(*form);
+    EXPECT_TRUE(changed());
+    const grid::GridOptions& o = book().options();
+    EXPECT_EQ(o.defaultFontFamily, form->inp()->table()->font().family());
+    EXPECT_EQ(o.defaultFontSize, 14);
+    EXPECT_TRUE(o.defaultFontBold);
+    QByteArray file;
+    ASSERT_TRUE(grid::saveWorkbookBytes(book(), file).ok);
+    grid::Workbook read;
+    ASSERT_TRUE(grid::loadWorkbookBytes(read, file).ok);
+    EXPECT_EQ(read.options().defaultFontFamily, o.defaultFontFamily);
+    grid::GridWidget view(&read);
+    EXPECT_EQ(view.table()->font().family(), o.defaultFontFamily);
+    EXPECT_EQ(view.table()->font().pointSizeF(), 14);
+    EXPECT_TRUE(view.table()->font().bold());
 }
 
 TEST_F(CommandsTest, FreezePanesByTheSelection) {

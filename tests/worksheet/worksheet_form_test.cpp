@@ -92,7 +92,11 @@ TEST_F(WorksheetTest, CalculationRunningKeepsTheWindowOpen) {
 TEST_F(WorksheetTest, PopupCloseAsksAndCancelKeepsTheWindow) {
     WorksheetForm* form = newBook();
     form->book().setEntry(1, 1, "data");
-    form->showPopup = [form](QMenu&, QPoint) { return form->P_Close; };
+    // As the menu does: the chosen item runs, and is returned.
+    form->showPopup = [form](QMenu&, QPoint) {
+        form->P_Close->trigger();
+        return form->P_Close;
+    };
     messages->Queue(dialogs::kResultCancel);
     form->onRightClick(QPoint(5, 5));
     EXPECT_TRUE(workbookTable().WorkbookRecords[0].InUse);

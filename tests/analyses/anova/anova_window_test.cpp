@@ -24,9 +24,11 @@
 #include "numeric/p_value_text.h"
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
 #include "report/report_numbers.h"
 #include "report/template_checker.h"
 #include "tests/support/started_program.h"
+#include "tests/support/tab_column_faults.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::anova {
@@ -525,6 +527,60 @@ TEST_F(AnovaWindowTest, ContrastRowsStayInTheirColumns) {
             for (size_t k = 0; k < 5; ++k) EXPECT_EQ(table[r][k], heading[k]) << k;
         }
     }
+}
+
+// Tukey's table of four groups with long names stands as a table as the user sees it, in the
+// window at a narrow, its default and a wide width and in the report after Copy to Report:
+// each row's cells, "P < 0.0001" whole, on the row's first line under their headings, the
+// long labels broken under "Contrast", no line past the window or the page.
+TEST_F(AnovaWindowTest, TukeyTableOfLongLabelsStandsAsATableAtEveryWidth) {
+    Book({{"Patients on the standard regimen of care", "12.58", "12.90", "10.13", "8.47", "7.82",
+           "10.06", "7.96", "7.13"},
+          {"Patients on the new regimen of care at clinics", "14.40", "14.27", "15.09", "12.17",
+           "14.01", "13.87", "10.99", "15.08"},
+          {"Patients given no treatment in observation", "18.64", "22.78", "18.41", "17.71",
+           "20.47", "18.40", "19.82", "17.27"},
+          {"Patients given placebo tablets at home visits", "11.44", "13.05", "12.39", "11.26",
+           "8.84", "11.89", "11.15", "12.44"}});
+    const QString heading = QStringLiteral("Contrast\t");
+    const auto boxWidth = [](platform::richtext::RichTextBox* box) {
+        const QTextDocument* d = box->document();
+        return box->rightMargin() > 0 ? platform::richtext::twipsToUnits(box->rightMargin())
+                                      : d->textWidth() - 2 * d->documentMargin();
+    };
+    QString tukey;
+    OneWay([&](AnovaWindow& f) {
+        tukey = Follow(f, 1);
+        // R 4.2: TukeyHSD(aov(y ~ g)): 2-1 diff 4.10375, p adj 0.0002638; 3-1 p adj < 1e-10.
+        ExpectHolds(tukey,
+                    {"Tukey multiple comparisons", "\t-4.10375\t", "\tP = 0.0003", "\tP < 0.0001"});
+        for (const int width : {0, 700, 1030, 1400}) {
+            SCOPED_TRACE(width);
+            if (width > 0) f.resize(width, 700);
+            FlushEvents();
+            platform::richtext::RichTextBox* box = f.Out();
+            ASSERT_GT(boxWidth(box), 200);
+            const QStringList faults =
+                korvane::testing::TableCellFaults(*box->document(), heading, boxWidth(box));
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        }
+        messages->Queue(dlg::kResultYes);
+        listChooser->answers = {"Report 1"};
+        f.close();
+    });
+    report::ReportForm* r = report::reportTable().form(0);
+    ASSERT_NE(r, nullptr);
+    for (const int width : {700, 1400}) {
+        SCOPED_TRACE(width);
+        r->resize(width, 800);
+        r->show();
+        FlushEvents();
+        platform::richtext::RichTextBox* box = r->Out->RTFObj();
+        const QStringList faults =
+            korvane::testing::TableCellFaults(*box->document(), heading, boxWidth(box));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(r->Out->TextString().contains(QStringLiteral("P < 0.0001")));
 }
 
 TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {

@@ -151,7 +151,7 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
                  "log events [offset log(years)] = -4.909329 +0.427491 x +0.378255 g"});
     ExpectHolds(model,
                 {"Log likelihood with all covariates = -23.840327", "Akaike criterion = 53.680654",
-                 "Schwartz criterion = 55.597826", "Deviance with no covariates = 15.409408",
+                 "Schwarz criterion = 55.597826", "Deviance with no covariates = 15.409408",
                  "Pseudo (McFadden) R-square = 0.10393",
                  "Pseudo (likelihood ratio index) R-square = 0.10393",
                  "Pearson goodness of fit chi-square = 8.462843, df = 11",
@@ -356,7 +356,7 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     EXPECT_FALSE(base.contains("Warning"));
     ExpectHolds(model,
                 {"Log likelihood with all covariates = -11.430487", "Akaike criterion = 28.860974",
-                 "Schwartz criterion = 31.848171", "Pseudo (McFadden) R-square = 0.175465",
+                 "Schwarz criterion = 31.848171", "Pseudo (McFadden) R-square = 0.175465",
                  "Pseudo (likelihood ratio index) R-square = 0.175465",
                  "Pearson goodness of fit chi-square = 18.276199, df = 17, P = 0.3716",
                  // By hand: ten groups of two subjects in order of fitted proportion.
@@ -493,10 +493,10 @@ TEST_F(GlmRun, LogisticModelAnalysisRanksModelsAsR) {
     const Case cases[] = {
         {2,
          5,
-         {"Akaike criterion = 2926.268069", "Schwartz criterion = 2957.773195",
+         {"Akaike criterion = 2926.268069", "Schwarz criterion = 2957.773195",
           "Pseudo (McFadden) R-square = 0.113054",
           "Pseudo (likelihood ratio index) R-square = 0.113054"}},
-        {3, 4, {"Akaike criterion = 2954.718003", "Schwartz criterion = 2973.621079"}},
+        {3, 4, {"Akaike criterion = 2954.718003", "Schwarz criterion = 2973.621079"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastColumn);
@@ -636,7 +636,7 @@ TEST_F(GlmRun, PoissonModelAnalysisOnTheIndividualLikelihood) {
     QString model;
     Run(QStringLiteral("Poisson"),
         [&](RegressionWindow& w) { model = Calculate(w, "Sel_Pois", 1); });
-    ExpectHolds(model, {"Akaike criterion = 382.348291", "Schwartz criterion = 390.983823",
+    ExpectHolds(model, {"Akaike criterion = 382.348291", "Schwarz criterion = 390.983823",
                         "Pseudo (McFadden) R-square = 0.323769",
                         "Pseudo (likelihood ratio index) R-square = 0.323769"});
 }

@@ -5,6 +5,7 @@
 
 #include "analyses/meta/meta_routines.h"
 #include "analyses/meta/proportion_computation.h"
+#include "graphics/axis_scaling.h"
 #include "launch/standard_messages.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
@@ -161,6 +162,47 @@ TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     const int32_t single = OpenReports();
     worksheet::CallMenuRoutine("RunProportionMeta", worksheet::MenuCall{140909, 0});
     ExpectTextHolds(ReportText(single), {"Cochran Q = 0 (df = 0) P = *"});
+}
+
+// The plots' axis runs over proportions only: where the scale chosen from the studies' limits
+// would run past 1 (to 1.2, where no proportion lies) the axis is 0 to 1; studies whose limits
+// lie well inside 0 to 1 keep the scale chosen from them.
+TEST_F(ProportionRun, ThePlotsAxisRunsOverProportionsOnly) {
+    RegisterMetaRoutines();
+    services::Settings().DefaultConfidence = 95;
+    const struct {
+        const char* name;
+        std::vector<QString> n, r;
+        double start, end;  // the axis
+    } cases[] = {
+        // binom.test: upper limits up to 0.931689 (AgreesWithMetafor's studies).
+        {"near 1", {"10", "40", "15", "25"}, {"3", "10", "0", "20"}, 0, 1},
+        // binom.test(c(20, 30, 25), c(200, 250, 220)): limits from 0.0624 to 0.1643.
+        {"inside", {"200", "250", "220"}, {"20", "30", "25"}, -1, -1},
+        // 10 of 10 (binom.test: 0.691503 to 1), 8 of 10, 11 of 12: the scale chosen from the
+        // limits would run from 0.4 to 1.2.
+        {"all of ten", {"10", "10", "12"}, {"10", "8", "11"}, 0, 1},
+        // 38 of 40 (binom.test: upper 0.993888): it would run from 0.5 to 1.1.
+        {"near all", {"30", "40", "25"}, {"25", "38", "20"}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook({{"n", c.n}, {"r", c.r}});
+        for (int32_t col = 1; col <= 2; ++col) Select(Columns({col}, int32_t(c.n.size()) + 1));
+        ChooseReport(QStringLiteral("New Report"));
+        worksheet::CallMenuRoutine("RunProportionMeta", worksheet::MenuCall{140909, 0});
+        const graphics::AxisScale& s = graphics::Scale();
+        // The end is twenty steps of 0.05 added up, 1 within a rounding.
+        EXPECT_GE(s.XScaleStart, 0);
+        EXPECT_LE(s.XScaleEnd, 1 + 1e-12);
+        if (c.start >= 0) {
+            EXPECT_NEAR(s.XScaleStart, c.start, 1e-12);
+            EXPECT_NEAR(s.XScaleEnd, c.end, 1e-12);
+        } else {
+            // A scale of its own, well short of 1.
+            EXPECT_LT(s.XScaleEnd, 0.5);
+        }
+    }
 }
 
 }  // namespace

@@ -163,6 +163,45 @@ TEST(WorkbookFile, RoundTripKeepsEveryCellFormatSheetAndHeading) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sample.kvw"});
 }
 
+// The default font is kept after the end block, where a reader of the first files stops: the
+// file up to there is the file without the font, byte for byte, and reads as it did; the whole
+// file gives the font back. A file without a font holds nothing after its end block.
+TEST(WorkbookFile, TheDefaultFontIsKeptWhereOlderReadersDoNotLook) {
+    Workbook book;
+    fillSample(book);
+    QByteArray plain;
+    saveWorkbookBytes(book, plain);
+    book.options().defaultFontFamily = QStringLiteral("Courier New");
+    book.options().defaultFontSize = 11.5;
+    book.options().defaultFontItalic = true;
+    book.options().defaultFontUnderline = true;
+    QByteArray withFont;
+    saveWorkbookBytes(book, withFont);
+    ASSERT_GT(withFont.size(), plain.size());
+    EXPECT_EQ(withFont.left(plain.size()), plain);
+    Workbook read;
+    ASSERT_TRUE(loadWorkbookBytes(read, withFont).ok);
+    expectSample(read);
+    EXPECT_EQ(read.options().defaultFontFamily, "Courier New");
+    EXPECT_EQ(read.options().defaultFontSize, 11.5);
+    EXPECT_FALSE(read.options().defaultFontBold);
+    EXPECT_TRUE(read.options().defaultFontItalic);
+    EXPECT_TRUE(read.options().defaultFontUnderline);
+    // What an older reader reads: the file without the font.
+    Workbook older;
+    ASSERT_TRUE(loadWorkbookBytes(older, withFont.left(plain.size())).ok);
+    expectSample(older);
+    EXPECT_TRUE(older.options().defaultFontFamily.isEmpty());
+    // A size no font has is damage, named.
+    QByteArray forged;
+    book.options().defaultFontSize = 1e9;
+    saveWorkbookBytes(book, forged);
+    Workbook damaged;
+    const FileResult r = loadWorkbookBytes(damaged, forged);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("default font")) << r.error.toStdString();
+}
+
 TEST(WorkbookFile, DamagedFilesGiveAClearErrorAndLeaveTheWorkbookAlone) {
     Workbook book;
     fillSample(book);

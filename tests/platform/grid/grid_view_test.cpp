@@ -17,6 +17,7 @@
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/print_dialog.h"
+#include "platform/grid/grid_files.h"
 #include "platform/grid/grid_printer.h"
 #include "platform/grid/grid_table_model.h"
 #include "platform/grid/grid_widget.h"
@@ -220,6 +221,67 @@ TEST(GridWidget, RowsShownFollowTheUsedRowsAndGrowToTheLastRow) {
     fresh.setExtent(12, 4);
     empty.setActiveCell(500, 1);
     EXPECT_EQ(fresh.table()->model()->rowCount(), 12);
+}
+
+// Frozen panes as the user reads them: after scrolling down and across, the frozen rows still
+// show rows 1-2 at the top of the cells, across the columns the table shows; the frozen column
+// still shows column A beside the rows the table shows; their corner shows A1:A2. Kept through
+// the workbook file, and gone when the sheet unfreezes.
+TEST(GridWidget, FrozenRowsAndColumnsStayWhileTheTableScrolls) {
+    app();
+    Workbook book;
+    for (int32_t r = 1; r <= 300; ++r)
+        for (int32_t c = 1; c <= 30; ++c)
+            book.setEntry(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+    book.setRowHeight(2, 2, 30);
+    ASSERT_TRUE(book.setFrozen(2, 1));
+    QByteArray file;
+    ASSERT_TRUE(saveWorkbookBytes(book, file).ok);
+    Workbook read;
+    ASSERT_TRUE(loadWorkbookBytes(read, file).ok);
+    for (Workbook* b : {&book, &read}) {
+        GridWidget grid(b);
+        grid.resize(700, 500);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        QTableView* table = grid.table();
+        auto* top = grid.findChild<QTableView*>(QStringLiteral("frozenRows"));
+        auto* left = grid.findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        auto* corner = grid.findChild<QTableView*>(QStringLiteral("frozenCorner"));
+        ASSERT_TRUE(top && left && corner);
+        // Down and across as the keys and the scroll bars take the user.
+        grid.goToCell(150, 20);
+        for (int k = 0; k < 3; ++k) QTest::keyClick(table, Qt::Key_PageDown);
+        table->verticalScrollBar()->setValue(100);
+        table->horizontalScrollBar()->setValue(8);
+        QCoreApplication::processEvents();
+        ASSERT_GT(table->rowAt(0), 50);
+        ASSERT_GT(table->columnAt(0), 4);
+        for (QTableView* pane : {top, left, corner}) EXPECT_TRUE(pane->isVisible());
+        // The frozen rows: rows 1 and 2, over the top of the cells, as tall as the two rows.
+        const QRect port = table->viewport()->geometry();
+        EXPECT_EQ(top->viewport()->mapTo(table, QPoint(0, 0)).y(), port.y());
+        EXPECT_EQ(top->viewport()->height(), table->rowHeight(0) + 30);
+        EXPECT_EQ(top->rowAt(1), 0);
+        EXPECT_EQ(top->rowAt(top->viewport()->height() - 1), 1);
+        const int x = port.width() / 2;
+        EXPECT_EQ(top->columnAt(x), table->columnAt(x));
+        EXPECT_EQ(top->model()->index(0, top->columnAt(x)).data().toString(),
+                  QStringLiteral("r1c%1").arg(table->columnAt(x) + 1));
+        // The frozen column: column A beside the rows the table shows.
+        EXPECT_EQ(left->viewport()->mapTo(table, QPoint(0, 0)).x(), port.x());
+        EXPECT_EQ(left->viewport()->width(), table->columnWidth(0));
+        EXPECT_EQ(left->columnAt(1), 0);
+        const int y = port.height() / 2;
+        EXPECT_EQ(left->rowAt(y), table->rowAt(y));
+        // The corner stays at A1.
+        EXPECT_EQ(corner->rowAt(1), 0);
+        EXPECT_EQ(corner->columnAt(1), 0);
+        b->setFrozen(0, 0);
+        QCoreApplication::processEvents();
+        for (QTableView* pane : {top, left, corner}) EXPECT_FALSE(pane->isVisible());
+        b->setFrozen(2, 1);
+    }
 }
 
 TEST(GridPrinter, PrintsThePrintAreaToPdf) {

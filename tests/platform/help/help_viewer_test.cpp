@@ -53,8 +53,17 @@ TEST(HelpContent, EveryTopicPageExistsAndKnownContextsAreMapped) {
     const help::HelpMap m = help::LoadHelpMap(kShippedMap);
     ASSERT_TRUE(m.loaded);
     ASSERT_FALSE(m.topics.empty());
-    for (const auto& t : m.topics)
-        EXPECT_TRUE(QFileInfo::exists(m.folder + t.page)) << t.page.toStdString();
+    for (const auto& t : m.topics) {
+        EXPECT_TRUE(QFileInfo::exists(m.folder + help::PageFile(t))) << t.page.toStdString();
+        // A section named is one the page holds.
+        if (const QString section = help::PageSection(t); !section.isEmpty()) {
+            QFile f(m.folder + help::PageFile(t));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << t.page.toStdString();
+            EXPECT_TRUE(
+                QString::fromUtf8(f.readAll()).contains(QStringLiteral("id=\"%1\"").arg(section)))
+                << t.page.toStdString();
+        }
+    }
     // The method-selection topic of the Help menus, the colour dialog's topic and that of the
     // font dialog's character-set message.
     for (const int32_t context : {120999, 1509, 12897})
@@ -67,7 +76,7 @@ TEST(HelpContent, PagesHaveTitlesAreMappedAndLinkToExistingPages) {
     const help::HelpMap m = help::LoadHelpMap(kShippedMap);
     ASSERT_TRUE(m.loaded);
     std::set<QString> mapped;
-    for (const auto& t : m.topics) mapped.insert(t.page);
+    for (const auto& t : m.topics) mapped.insert(help::PageFile(t));
     const QDir folder(m.folder);
     const QStringList pages = folder.entryList({"*.html"}, QDir::Files);
     ASSERT_FALSE(pages.isEmpty());
@@ -99,6 +108,14 @@ TEST(HelpViewer, TopicByContextIndexAndCloseAll) {
     service.ShowTopic(nullptr, kShippedMap, 987654);  // no such topic: the viewer says so
     EXPECT_EQ(w->ShownContext(), 0);
     EXPECT_TRUE(w->Page()->toPlainText().contains("Topic not available"));
+    // A topic that is a section of a shared page opens at its section, the title the contents
+    // highlight: Set Page Defaults is not the page's general heading, "Formatting a report".
+    service.ShowTopic(nullptr, kShippedMap, 21730);
+    EXPECT_EQ(w->Page()->source().fileName(), "report_formatting.html");
+    EXPECT_EQ(w->Page()->source().fragment(), "page_defaults");
+    ASSERT_NE(w->Contents()->currentItem(), nullptr);
+    EXPECT_EQ(w->Contents()->currentItem()->text(), "Default Page Settings for Reports");
+    EXPECT_TRUE(w->Page()->toPlainText().contains("Default Page Settings for Reports"));
     service.ShowIndex(nullptr, kShippedMap);
     EXPECT_EQ(w->Tabs()->currentIndex(), 1);
     EXPECT_GT(w->Index()->count(), w->Contents()->count());

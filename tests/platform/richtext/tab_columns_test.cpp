@@ -161,6 +161,45 @@ TEST(TabColumns, LabelsTooWideForThePageBreakUnderTheirColumn) {
     }
 }
 
+// A table fitted at one width and then at another, as a result box is when its window is
+// resized, and copied through RTF into a report, as Copy to Report does: each fit stands at its
+// own width as if it were the first, and the copy fits the report's page.
+TEST(TabColumns, ATableFitsAgainAtAnotherWidthAndAfterACopyThroughRtf) {
+    const QByteArray rtf = Table(
+        "\\tx2200\\tx3800\\tx7200\\tx8400", "Contrast\\tab Difference\\tab (95% CI)\\tab q\\tab P",
+        {"Patients on the standard regimen of care vs. Patients given no treatment in "
+         "observation\\tab -9.55625\\tab (-11.888755 to -7.223745)\\tab 15.819476\\tab P < "
+         "0.0001",
+         "Patients on the standard regimen of care vs. Patients on the new regimen of care "
+         "at clinics\\tab -4.10375\\tab (-6.436255 to -1.771245)\\tab 6.793374\\tab P = "
+         "0.0003"});
+    const std::unique_ptr<QTextDocument> original = Read(rtf);
+    const std::unique_ptr<QTextDocument> d = Read(rtf);
+    const auto fitAt = [&](QTextDocument& doc, qreal width) {
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(width);
+        FitTabColumns(&doc, 0, doc.characterCount(), width);
+        return korvane::testing::TableCellFaults(doc, QStringLiteral("Contrast\t"), width);
+    };
+    for (const qreal width : {520.0, 700.0, 1400.0, 520.0}) {
+        SCOPED_TRACE(width);
+        const QStringList faults = fitAt(*d, width);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        // The same as a first fit at that width.
+        const std::unique_ptr<QTextDocument> fresh = Read(rtf);
+        fitAt(*fresh, width);
+        EXPECT_EQ(d->toRawText(), fresh->toRawText());
+        EXPECT_EQ(StopsInTwips(*d, 2), StopsInTwips(*fresh, 2));
+    }
+    // Wide enough for the labels whole: the text is the template's again.
+    fitAt(*d, 1400);
+    EXPECT_EQ(d->toRawText(), original->toRawText());
+    // Fitted wide, then copied through RTF to a page narrower than the moved stops.
+    const std::unique_ptr<QTextDocument> copy = Read(writeRtf(*d));
+    const QStringList faults = fitAt(*copy, kPageText);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 // The format of a broken heading stays with its pieces.
 TEST(TabColumns, ABrokenCellKeepsItsFormat) {
     const std::unique_ptr<QTextDocument> d =
