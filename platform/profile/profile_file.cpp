@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace korvane::platform::profile {
@@ -28,6 +29,8 @@ struct CacheState {
     int scopes = 0;
     std::map<QString, Lines> files;
     std::map<QString, int> reads;
+    int deferredSyncScopes = 0;
+    std::set<QByteArray> unsynced;  // files written since the deferral began
 };
 
 CacheState& Cache() {
@@ -113,11 +116,13 @@ bool Write(const QString& path, const std::vector<QString>& lines) {
     QByteArray temp = QFile::encodeName(folder + u'/' + info.fileName()) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, out) && ::fsync(fd) == 0;
+    const bool deferred = Cache().deferredSyncScopes > 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, out) && (deferred || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
-    ok = ok &&
-         ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
     if (!ok) ::unlink(temp.constData());
+    if (ok && deferred) Cache().unsynced.insert(target);
     return ok;
 }
 
@@ -209,6 +214,20 @@ ScopedProfileCache::ScopedProfileCache() { ++Cache().scopes; }
 
 ScopedProfileCache::~ScopedProfileCache() {
     if (--Cache().scopes == 0) Cache().files.clear();
+}
+
+ScopedDeferredSync::ScopedDeferredSync() { ++Cache().deferredSyncScopes; }
+
+ScopedDeferredSync::~ScopedDeferredSync() {
+    CacheState& c = Cache();
+    if (--c.deferredSyncScopes > 0) return;
+    for (const QByteArray& file : c.unsynced) {
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+    c.unsynced.clear();
 }
 
 void ForgetCachedProfile(const QString& file) { Cache().files.erase(file); }
