@@ -208,8 +208,8 @@ TEST(KruskalWallis, PairStatisticsReadLaterMinusEarlier) {
 
 // Six groups of 700 to 1200 values with many ties and some missing cells: each pair's W* by
 // the Dwass-Steel-Critchlow-Fligner formula on the mid-ranks of the pair's own values, ranked
-// here by sorting them; from the table's joint ranks and, for a table not ranked, from the
-// groups alone.
+// here by sorting them; from the table's joint ranks and, for a table whose ranking did not
+// stand, from the groups alone.
 TEST(KruskalWallis, PairsOfLargeTiedGroupsAgreeWithTheirOwnRanks) {
     std::vector<GroupCells> groups(6);
     uint32_t state = 12345;
@@ -225,10 +225,14 @@ TEST(KruskalWallis, PairsOfLargeTiedGroupsAgreeWithTheirOwnRanks) {
             if (x != M) v.push_back(x);
         return v;
     };
+    const KruskalWallisResult table = ComputeKruskalWallis(groups);
     const KruskalWallisComparisons fromTable =
-        CompareKruskalWallisGroups(groups, titles, ComputeKruskalWallis(groups), 0.05);
+        CompareKruskalWallisGroups(groups, titles, table, 0.05);
+    KruskalWallisResult unranked = table;
+    unranked.status = kRankedAllEqual;
+    unranked.ranks.assign(unranked.ranks.size(), 0.0);
     const KruskalWallisComparisons fromGroups =
-        CompareKruskalWallisGroups(groups, titles, KruskalWallisResult{}, 0.05);
+        CompareKruskalWallisGroups(groups, titles, unranked, 0.05);
     ASSERT_EQ(fromTable.pairs.size(), 15u);
     ASSERT_EQ(fromGroups.pairs.size(), 15u);
     size_t line = 0;
