@@ -123,8 +123,7 @@ void TimeAnovaWindow(benchmark::State& state, const char* name, const QString& i
         bench::ScriptedProgram& program = bench::ScriptedProgram::Get("korvane_anova_bench");
         book = GroupsBook(values);
         if (book == nullptr) return;
-        book->Activate();
-        bench::Flush();
+        if (!bench::MakeCurrent(book)) book = nullptr;
         const int32_t rows = values / kGroups + 1;
         std::vector<korvane::platform::grid::CellRange> ranges;
         for (int32_t c = 1; c <= kGroups; ++c) ranges.push_back({1, c, rows, c});
@@ -145,10 +144,10 @@ void TimeAnovaWindow(benchmark::State& state, const char* name, const QString& i
     auto run = [&] {
         QAction* action = book != nullptr ? book->menuAction(item) : nullptr;
         if (action == nullptr || !action->isEnabled()) return false;
+        const int32_t before = bench::OpenReports();
         action->trigger();
         bench::Flush();
-        const korvane::report::ReportForm* r = korvane::report::reportTable().currentReport();
-        return r != nullptr && r->Out->TextString().contains(heading);
+        return bench::NewReportHolds(before, heading);
     };
     bench::TimeMenuCommand(
         state, name, prepare, run, [] { bench::CloseCurrentReport(); }, anchor);
@@ -179,7 +178,7 @@ void BM_KruskalWallisWindow(benchmark::State& state) {
                         f.SelKW(0)->click();  // the pairwise comparisons
                         f.CalcButton()->click();
                     },
-                    QStringLiteral("Kruskal-Wallis"),
+                    QStringLiteral("Dwass-Steel-Critchlow-Fligner"),
                     {"kruskal.test(y ~ g)", [values](std::ofstream& f) { WriteGroups(f, values); },
                      ReadGroups, "kruskal.test(y ~ g, data = d)", 5});
 }

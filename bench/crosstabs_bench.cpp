@@ -102,8 +102,7 @@ void BM_CrosstabsWindow(benchmark::State& state) {
         bench::ScriptedProgram& program = bench::ScriptedProgram::Get("korvane_crosstabs_bench");
         book = CodesBook(records);
         if (book == nullptr) return;
-        book->Activate();
-        bench::Flush();
+        if (!bench::MakeCurrent(book)) book = nullptr;
         auto& steps = korvane::worksheet::selectionScript().steps;
         steps.push_back({{CellRange{1, 1, records + 1, 1}}, ScriptedSelection::Action::Ok});
         steps.push_back({{CellRange{1, 2, records + 1, 2}}, ScriptedSelection::Action::Ok});
@@ -120,10 +119,10 @@ void BM_CrosstabsWindow(benchmark::State& state) {
         QAction* action =
             book != nullptr ? book->menuAction(QStringLiteral("M_CrossTabs")) : nullptr;
         if (action == nullptr || !action->isEnabled()) return false;
+        const int32_t before = bench::OpenReports();
         action->trigger();
         bench::Flush();
-        const korvane::report::ReportForm* r = korvane::report::reportTable().currentReport();
-        return r != nullptr && r->Out->TextString().contains(QStringLiteral("Chi-square"));
+        return bench::NewReportHolds(before, QStringLiteral("Chi-square"));
     };
     bench::TimeMenuCommand(
         state, "BM_CrosstabsWindow", prepare, run, [] { bench::CloseCurrentReport(); },

@@ -176,8 +176,7 @@ void BM_MannWhitneyWindow(benchmark::State& state) {
             bench::ScriptedProgram::Get("korvane_nonparametric_bench");
         book = SamplesBook(n);
         if (book == nullptr) return;
-        book->Activate();
-        bench::Flush();
+        if (!bench::MakeCurrent(book)) book = nullptr;
         const auto rows = int32_t(n) + 1;
         korvane::worksheet::selectionScript().steps.push_back(
             {{korvane::platform::grid::CellRange{1, 1, rows, 1},
@@ -189,10 +188,10 @@ void BM_MannWhitneyWindow(benchmark::State& state) {
         QAction* action =
             book != nullptr ? book->menuAction(QStringLiteral("M_nonparametric_1")) : nullptr;
         if (action == nullptr || !action->isEnabled()) return false;
+        const int32_t before = bench::OpenReports();
         action->trigger();
         bench::Flush();
-        const korvane::report::ReportForm* r = korvane::report::reportTable().currentReport();
-        return r != nullptr && r->Out->TextString().contains(QStringLiteral("estimate"));
+        return bench::NewReportHolds(before, QStringLiteral("estimate"));
     };
     bench::TimeMenuCommand(
         state, "BM_MannWhitneyWindow", prepare, run, [] { bench::CloseCurrentReport(); },

@@ -180,6 +180,30 @@ inline QAction* WorkbookMenuItem(worksheet::WorksheetForm* form, const QStringLi
     return nullptr;
 }
 
+// The workbook made the current document, as the fetch of a menu command reads it: activated,
+// the events that follow run (a report closed before gives the focus back to a document), and
+// activated again; false when it did not become current.
+// The scripted selections left from an earlier run are dropped: a command that found its
+// area still selected asked for none, and the next would take the old one's area.
+inline bool MakeCurrent(worksheet::WorksheetForm* form) {
+    worksheet::selectionScript().steps.clear();
+    if (form == nullptr) return false;
+    form->Activate();
+    Flush();
+    form->Activate();
+    return worksheet::workbookTable().currentWorkbook() == form;
+}
+
+// The reports open now.
+inline int32_t OpenReports() { return report::reportTable().OpenReportCount; }
+
+// True when a report more than `before` is open and the current one holds text: the command
+// wrote a new report, not one left by an earlier run.
+inline bool NewReportHolds(int32_t before, const QString& text) {
+    const report::ReportForm* r = report::reportTable().currentReport();
+    return OpenReports() > before && r != nullptr && r->Out->TextString().contains(text);
+}
+
 // The current report closed without a question about keeping it; true when there was one.
 inline bool CloseCurrentReport() {
     report::ReportForm* r = report::reportTable().currentReport();

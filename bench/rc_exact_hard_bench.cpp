@@ -106,8 +106,7 @@ void BM_RxCWorksheetExactWindow(benchmark::State& state) {
         bench::ScriptedProgram& program = bench::ScriptedProgram::Get("korvane_rc_exact_bench");
         book = TableBook();
         if (book == nullptr) return;
-        book->Activate();
-        bench::Flush();
+        if (!bench::MakeCurrent(book)) book = nullptr;
         korvane::worksheet::selectionScript().steps.push_back(
             {{korvane::platform::grid::CellRange{1, 1, 5, 5}},
              korvane::worksheet::ScriptedSelection::Action::Ok});
@@ -121,11 +120,10 @@ void BM_RxCWorksheetExactWindow(benchmark::State& state) {
             book, {QStringLiteral("Analysis"), QStringLiteral("Chi-Square Tests"),
                    QStringLiteral("r by c"), QStringLiteral("Worksheet Data")});
         if (action == nullptr || !action->isEnabled()) return false;
+        const int32_t before = bench::OpenReports();
         action->trigger();
         bench::Flush();
-        const korvane::report::ReportForm* r = korvane::report::reportTable().currentReport();
-        return r != nullptr &&
-               r->Out->TextString().contains(QStringLiteral("Fisher-Freeman-Halton exact P"));
+        return bench::NewReportHolds(before, QStringLiteral("Fisher-Freeman-Halton exact P"));
     };
     std::string cells;
     for (size_t c = 0; c < kTables[0].size(); ++c)

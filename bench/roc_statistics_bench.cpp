@@ -163,8 +163,7 @@ void BM_RocWindow(benchmark::State& state) {
         roc = nullptr;
         for (QAction* a : book->H_Graphics->actions())
             if (a->text() == QStringLiteral("&ROC")) roc = a;
-        book->Activate();
-        bench::Flush();
+        if (!bench::MakeCurrent(book)) roc = nullptr;
         program.inputs->Queue(QStringLiteral("1"));
         program.options->Queue(Press::Ok);
         program.lists->answers = {QStringLiteral("New Report")};
@@ -175,11 +174,10 @@ void BM_RocWindow(benchmark::State& state) {
     };
     auto run = [&] {
         if (roc == nullptr) return false;
+        const int32_t before = bench::OpenReports();
         roc->trigger();
         bench::Flush();
-        korvane::report::ReportForm* report = korvane::report::reportTable().currentReport();
-        return report != nullptr &&
-               report->Out->RTFString().contains(QStringLiteral("Area under ROC curve"));
+        return bench::NewReportHolds(before, QStringLiteral("Area under ROC curve"));
     };
     bench::TimeMenuCommand(
         state, "BM_RocWindow", prepare, run, [] { bench::CloseCurrentReport(); },
