@@ -1,9 +1,17 @@
 // crosstabs_bench.cpp: Crosstabs of 1e4, 1e5 and 1e6 records by two classifiers of 100 categories
-// each (category lists, the counts and the r x c statistics), and in the same run R's table() and
-// chisq.test() on the same data (when Rscript is installed). The target is within 2x of R.
+// each (category lists, the counts and the r x c statistics), the computation alone; and the
+// Crosstabs command's whole path in the program as main() starts it (BM_CrosstabsWindow): from
+// the workbook's menu command, both classifiers selected, the large table let through, no
+// strata, the options with the exact test off, through the categorical fetch, the counts and
+// the statistics to the new report, first call in a fresh process and warmed median, beside R
+// 4.2's first and warmed chisq.test(table(x, y)) on the same data in the same run (when
+// Rscript is installed), with the ratios (see TimeMenuCommand in program_start.h).
+// Run: build/bin/korvane_crosstabs_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
+#include <QAction>
+#include <QCheckBox>
 #include <QString>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +23,7 @@
 #include "analyses/tables/crosstab_counts_computation.h"
 #include "analyses/tables/rxc_statistics_computation.h"
 #include "bench/growth_sizes.h"
+#include "bench/program_start.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -65,28 +74,66 @@ BENCHMARK(Crosstabs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// R's elapsed seconds for table() and chisq.test() of the same codes, as a counter.
-void RTableAndChisqTest(benchmark::State& state) {
-    const int32_t records = int32_t(state.range(0));
-    korvane::bench::TimeInR(
-        state,
-        [records](std::ofstream& f) {
-            const Data& d = TheData(records);
-            f << "x,y\n";
-            for (int32_t i = 0; i < records; ++i)
-                f << d.x[size_t(i)] << ',' << d.y[size_t(i)] << '\n';
-        },
-        [](std::ofstream& r, const std::string& csv, const std::string& out) {
-            r << "d <- read.csv('" << csv << "')\n"
-              << "a <- system.time(suppressWarnings(chisq.test(table(d$x, d$y))))[['elapsed']]\n"
-              << "writeLines(as.character(a), '" << out << "')\n";
-        },
-        {"R_table_chisq_s"});
+void WriteCodes(std::ofstream& f, int32_t records) {
+    const Data& d = TheData(records);
+    f << "x,y\n";
+    for (int32_t i = 0; i < records; ++i) f << d.x[size_t(i)] << ',' << d.y[size_t(i)] << '\n';
 }
-BENCHMARK(RTableAndChisqTest)
+
+// A workbook of the two classifiers, the numbers 1 to 100, under x and y; made once per size.
+korvane::worksheet::WorksheetForm* CodesBook(int32_t records) {
+    static std::map<int32_t, korvane::worksheet::WorksheetForm*> books;
+    korvane::worksheet::WorksheetForm*& form = books[records];
+    if (form != nullptr) return form;
+    const Data& d = TheData(records);
+    form = korvane::bench::NewBookOfColumns(
+        korvane::bench::ScriptedProgram::Get("korvane_crosstabs_bench"),
+        {QStringLiteral("x"), QStringLiteral("y")}, {d.x, d.y});
+    return form;
+}
+
+void BM_CrosstabsWindow(benchmark::State& state) {
+    namespace bench = korvane::bench;
+    using korvane::platform::grid::CellRange;
+    using korvane::worksheet::ScriptedSelection;
+    const auto records = int32_t(state.range(0));
+    korvane::worksheet::WorksheetForm* book = nullptr;
+    auto prepare = [&] {
+        bench::ScriptedProgram& program = bench::ScriptedProgram::Get("korvane_crosstabs_bench");
+        book = CodesBook(records);
+        if (book == nullptr) return;
+        if (!bench::MakeCurrent(book)) book = nullptr;
+        auto& steps = korvane::worksheet::selectionScript().steps;
+        steps.push_back({{CellRange{1, 1, records + 1, 1}}, ScriptedSelection::Action::Ok});
+        steps.push_back({{CellRange{1, 2, records + 1, 2}}, ScriptedSelection::Action::Ok});
+        steps.push_back({{}, ScriptedSelection::Action::Cancel});  // no strata
+        // The large-table warning: go on.
+        program.messages->Queue(korvane::platform::dialogs::kResultYes);
+        program.lists->answers = {QStringLiteral("New Report")};
+        program.options->Queue(korvane::launch::ScriptedOptionsDialogService::Press::Ok,
+                               [](korvane::launch::OptForm& form) {
+                                   form.Chk(0)->setChecked(false);  // no exact test
+                               });
+    };
+    auto run = [&] {
+        QAction* action =
+            book != nullptr ? book->menuAction(QStringLiteral("M_CrossTabs")) : nullptr;
+        if (action == nullptr || !action->isEnabled()) return false;
+        const int32_t before = bench::OpenReports();
+        action->trigger();
+        bench::Flush();
+        return bench::NewReportHolds(before, QStringLiteral("Chi-square"));
+    };
+    bench::TimeMenuCommand(
+        state, "BM_CrosstabsWindow", prepare, run, [] { bench::CloseCurrentReport(); },
+        {"chisq.test(table(x, y))", [records](std::ofstream& f) { WriteCodes(f, records); },
+         [](const std::string& csv) { return "d <- read.csv('" + csv + "')"; },
+         "suppressWarnings(chisq.test(table(d$x, d$y)))", 5});
+}
+BENCHMARK(BM_CrosstabsWindow)
     ->Apply(korvane::bench::GrowthSizes)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

@@ -3,21 +3,29 @@
 // and without ties; the nonparametric regression's Kendall statistics and Theil slope with its
 // limits for 2000 pairs, the most the Theil line is computed for; and the Mann-Whitney test with
 // the Hodges-Lehmann estimate and its interval for 1e4, 1e5 and 1e6 values in two samples of
-// equal size.
+// equal size, the computation alone; and the Mann-Whitney window's whole path in the program as
+// main() starts it (BM_MannWhitneyWindow): from the workbook's menu command with both columns
+// selected, through the fetch and the test with its interval, to the new report, first call
+// in a fresh process and warmed median, beside R's first and warmed wilcox.test(x, y, conf.int
+// = TRUE) on the same values in the same run, with the ratios (see TimeMenuCommand in
+// program_start.h). The goal there: at most 0.3 of R's time.
+// Run: build/bin/korvane_nonparametric_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // In the same run R 4.2 on the same data (when Rscript is installed), each figure the median of
 // three runs: cor.test(x, y, method = "kendall", exact = FALSE) at 1e4 pairs (its time grows
 // with the square of n, so larger sizes are left to us alone); the Theil slope as the median of
 // R's outer differences (s <- outer(y, y, "-") / outer(x, x, "-"); median(s[upper.tri(s)]));
-// and wilcox.test(a, b, conf.int = TRUE) at 1e4, 1e5 and 1e6 values (at 1e6 one run: it takes
+// and wilcox.test(a, b, conf.int = TRUE) beside the window (at 1e6 one warmed run: it takes
 // about two minutes). The goals: Kendall at 1e4 pairs
 // at most a twentieth of cor.test's time, the Theil line and the Mann-Whitney interval at most
 // R's time.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -26,6 +34,7 @@
 #include "analyses/nonparametric/rank_test_computation.h"
 #include "analyses/nonparametric/theil_regression_computation.h"
 #include "bench/growth_sizes.h"
+#include "bench/program_start.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -144,25 +153,56 @@ void BM_RTheil(benchmark::State& state) {
 }
 BENCHMARK(BM_RTheil)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-void BM_RWilcox(benchmark::State& state) {
-    const size_t n = size_t(state.range(0) / 2);
-    korvane::bench::TimeInR(
-        state, [n](std::ofstream& f) { WritePairs(f, n, false); },
-        [n](std::ofstream& r, const std::string& csv, const std::string& out) {
-            const int repetitions = n >= 500'000 ? 1 : 3;
-            r << "d <- read.csv('" << csv << "')\n"
-              << "t <- "
-              << korvane::bench::RMedianSeconds("wilcox.test(d$x, d$y, conf.int = TRUE)",
-                                                repetitions)
-              << "\n"
-              << "writeLines(as.character(t), '" << out << "')\n";
-        },
-        {"R_wilcox_conf_int_s"});
+// A workbook of the two samples, x in column A and y in column B, made once per size.
+korvane::worksheet::WorksheetForm* SamplesBook(size_t n) {
+    static std::map<size_t, korvane::worksheet::WorksheetForm*> books;
+    korvane::worksheet::WorksheetForm*& form = books[n];
+    if (form != nullptr) return form;
+    std::vector<double> x, y;
+    Pairs(n, x, y, false);
+    form = korvane::bench::NewBookOfColumns(
+        korvane::bench::ScriptedProgram::Get("korvane_nonparametric_bench"),
+        {QStringLiteral("x"), QStringLiteral("y")}, {x, y});
+    return form;
 }
-BENCHMARK(BM_RWilcox)
+
+// Nonparametric > Mann-Whitney on both columns into a new report.
+void BM_MannWhitneyWindow(benchmark::State& state) {
+    namespace bench = korvane::bench;
+    const size_t n = size_t(state.range(0) / 2);
+    korvane::worksheet::WorksheetForm* book = nullptr;
+    auto prepare = [&] {
+        bench::ScriptedProgram& program =
+            bench::ScriptedProgram::Get("korvane_nonparametric_bench");
+        book = SamplesBook(n);
+        if (book == nullptr) return;
+        if (!bench::MakeCurrent(book)) book = nullptr;
+        const auto rows = int32_t(n) + 1;
+        korvane::worksheet::selectionScript().steps.push_back(
+            {{korvane::platform::grid::CellRange{1, 1, rows, 1},
+              korvane::platform::grid::CellRange{1, 2, rows, 2}},
+             korvane::worksheet::ScriptedSelection::Action::Ok});
+        program.lists->answers = {QStringLiteral("New Report")};
+    };
+    auto run = [&] {
+        QAction* action =
+            book != nullptr ? book->menuAction(QStringLiteral("M_nonparametric_1")) : nullptr;
+        if (action == nullptr || !action->isEnabled()) return false;
+        const int32_t before = bench::OpenReports();
+        action->trigger();
+        bench::Flush();
+        return bench::NewReportHolds(before, QStringLiteral("estimate"));
+    };
+    bench::TimeMenuCommand(
+        state, "BM_MannWhitneyWindow", prepare, run, [] { bench::CloseCurrentReport(); },
+        {"wilcox.test(x, y, conf.int = TRUE)", [n](std::ofstream& f) { WritePairs(f, n, false); },
+         [](const std::string& csv) { return "d <- read.csv('" + csv + "')"; },
+         "wilcox.test(d$x, d$y, conf.int = TRUE)", n >= 500'000 ? 1 : 3});
+}
+BENCHMARK(BM_MannWhitneyWindow)
     ->Apply(korvane::bench::GrowthSizes)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

@@ -114,4 +114,34 @@ inline void WriteColumn(std::ofstream& f, const char* name, const std::vector<do
     for (const double v : values) f << v << '\n';
 }
 
+// Elapsed seconds of R's first call of expression in a fresh session (after setup, which reads
+// data.csv as csv names it) and the median of repetitions warmed calls after it, for a figure
+// beside a benchmark's own: {first, median}; empty without Rscript or when the script failed.
+inline std::vector<double> RFirstAndMedianSeconds(
+    const std::function<void(std::ofstream&)>& writeData,
+    const std::function<std::string(const std::string& csv)>& setup, const std::string& expression,
+    int repetitions) {
+    QTemporaryDir dir;
+    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
+    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
+    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
+    {
+        std::ofstream f(csv);
+        writeData(f);
+    }
+    {
+        std::ofstream r(script);
+        r << setup(csv) << "\n"
+          << "first <- system.time({" << expression << "})[['elapsed']]\n"
+          << "warm <- " << RMedianSeconds(expression, repetitions) << "\n"
+          << "writeLines(as.character(c(first, warm)), '" << out << "')\n";
+    }
+    const std::string command = "Rscript " + script + " > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    std::ifstream f(out);
+    std::vector<double> t(2, 0.0);
+    if (!(f >> t[0] >> t[1])) return {};
+    return t;
+}
+
 }  // namespace korvane::bench

@@ -5,10 +5,11 @@
 // points, the area under the drawn curve, and the Mann-Whitney area with its DeLong standard
 // error; the ROC command's whole path on the same values in the program as main() starts it
 // (BM_RocWindow: from the workbook's Graphics menu to the graph and the report in a new report
-// window); and in the same run R's pROC on the same values (when Rscript and pROC are
-// installed): roc(controls = absent, cases = present, direction = "<"), var(r, method =
-// "delong") and coords(r, "best", best.method = "youden"), the median of three runs. The goal:
-// at most R's time at every size, and the command's path growing no faster than its values.
+// window, first call in a fresh process and warmed median); and beside it in the same run R's
+// pROC on the same values (when Rscript and pROC are installed): roc(controls = absent, cases =
+// present, direction = "<"), var(r, method = "delong") and coords(r, "best", best.method =
+// "youden"), R's first call in a fresh session and the median of three warmed runs, with the
+// ratios (see TimeMenuCommand in program_start.h). The goal: at most 0.3 of R's time.
 // Run: build/bin/korvane_roc_statistics_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "bench/growth_sizes.h"
+#include "bench/program_start.h"
 #include "bench/r_beside.h"
 #include "graphics/roc_cutoff_window.h"
 #include "graphics/roc_statistics.h"
@@ -97,61 +99,28 @@ BENCHMARK(BM_RocSortedWalks)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The program as main() starts it, offscreen with a fresh settings folder, its dialogs
-// answered by script; started once, by the first window benchmark, outside the timing.
-class StartedProgram : public QObject {
-public:
-    static StartedProgram& Get() {
-        static StartedProgram* program = new StartedProgram;
-        return *program;
-    }
-    korvane::shell::MainWindow* main = nullptr;
-    korvane::platform::dialogs::ScopedScriptedInput inputs;
-    korvane::launch::ScopedScriptedOptions options;
-
-    static void Flush() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
-
+// OK on the cut-off calculator as soon as its modal loop runs.
+class CutoffCalculatorOk : public QObject {
 protected:
-    // OK on the cut-off calculator as soon as its modal loop runs.
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Show)
             if (auto* form = qobject_cast<korvane::graphics::Cutfrm*>(watched))
                 QTimer::singleShot(0, form, [form] { form->Command1->click(); });
         return QObject::eventFilter(watched, e);
     }
-
-private:
-    StartedProgram() {
-        ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("KORVANE_SETTINGS_DIR", settings_.path().toUtf8());
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-        qputenv("KORVANE_NUMLIB_DIR", KORVANE_BENCH_BIN_DIR);
-        static int argc = 1;
-        static char name[] = "korvane_roc_statistics_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        korvane::report::SetListChooser(std::make_shared<korvane::report::ScriptedListChooser>());
-        korvane::worksheet::selectionScript().active = true;
-        qApp->installEventFilter(this);
-        QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
-        int code = 0;
-        main = korvane::shell::StartProgram(*qApp, {}, code);
-        Flush();
-    }
-    static void CloseOpeningDialogWhenShown() {
-        if (auto* d = korvane::shell::CurrentOpeningDialog(); d && d->isVisible())
-            d->done(0);
-        else
-            QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
-    }
-    QTemporaryDir settings_, runtime_;
 };
+
+korvane::bench::ScriptedProgram& Program() {
+    korvane::bench::ScriptedProgram& program =
+        korvane::bench::ScriptedProgram::Get("korvane_roc_statistics_bench");
+    static CutoffCalculatorOk* ok = [] {
+        auto* filter = new CutoffCalculatorOk;
+        qApp->installEventFilter(filter);
+        return filter;
+    }();
+    (void)ok;
+    return program;
+}
 
 // A workbook window with the present values under "Present" in column A and the absent ones
 // under "Absent" in column B, written once per size.
@@ -159,119 +128,74 @@ korvane::worksheet::WorksheetForm* BookOf(int64_t values) {
     static std::map<int64_t, korvane::worksheet::WorksheetForm*> books;
     korvane::worksheet::WorksheetForm*& form = books[values];
     if (form) return form;
-    StartedProgram& program = StartedProgram::Get();
-    program.main->MenuAction(QStringLiteral("New &Workbook"))->trigger();
-    StartedProgram::Flush();
-    form = korvane::worksheet::workbookTable().currentWorkbook();
-    if (!form) return nullptr;
     std::vector<double> present, absent;
     Values(values, present, absent);
-    korvane::platform::grid::Workbook& book = form->book();
-    book.setRepaint(false);
-    book.setEntry(1, 1, QStringLiteral("Present"));
-    book.setEntry(1, 2, QStringLiteral("Absent"));
-    for (size_t i = 0; i < present.size(); ++i) book.setNumber(int32_t(i) + 2, 1, present[i]);
-    for (size_t i = 0; i < absent.size(); ++i) book.setNumber(int32_t(i) + 2, 2, absent[i]);
-    book.setRepaint(true);
-    StartedProgram::Flush();
+    form = korvane::bench::NewBookOfColumns(
+        Program(), {QStringLiteral("Present"), QStringLiteral("Absent")}, {present, absent});
     return form;
+}
+
+void WriteSeries(std::ofstream& f, int64_t values) {
+    std::vector<double> present, absent;
+    Values(values, present, absent);
+    f.precision(17);
+    f << "value,present\n";
+    for (const double v : present) f << v << ",1\n";
+    for (const double v : absent) f << v << ",0\n";
 }
 
 // The ROC command from the workbook's Graphics menu with its defaults (one series, the rule
 // preselected, weighting 1, the proposed label and title, OK on the cut-off calculator): the
 // fetch of both columns, the statistics, the graph drawn into its metafile and sent to a new
-// report, and the report of areas and cut-offs. Every run counts, the first included; the
-// report window is closed between runs, outside the timing. first_s is the first run alone.
+// report, and the report of areas and cut-offs; beside pROC (see the file's head).
 void BM_RocWindow(benchmark::State& state) {
+    namespace bench = korvane::bench;
     using korvane::worksheet::selectionScript;
     using Press = korvane::launch::ScriptedOptionsDialogService::Press;
-    StartedProgram& program = StartedProgram::Get();
-    if (!program.main) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
     const int64_t values = state.range(0);
-    korvane::worksheet::WorksheetForm* book = BookOf(values);
+    const int32_t present = int32_t(values / 2), absent = int32_t(values - values / 2);
+    korvane::worksheet::WorksheetForm* book = nullptr;
     QAction* roc = nullptr;
-    if (book)
+    auto prepare = [&] {
+        bench::ScriptedProgram& program = Program();
+        book = BookOf(values);
+        if (book == nullptr) return;
+        roc = nullptr;
         for (QAction* a : book->H_Graphics->actions())
             if (a->text() == QStringLiteral("&ROC")) roc = a;
-    if (!roc) {
-        state.SkipWithError("no workbook or no ROC command");
-        return;
-    }
-    const int32_t present = int32_t(values / 2), absent = int32_t(values - values / 2);
-    double first = -1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        book->Activate();
-        StartedProgram::Flush();
+        if (!bench::MakeCurrent(book)) roc = nullptr;
         program.inputs->Queue(QStringLiteral("1"));
         program.options->Queue(Press::Ok);
+        program.lists->answers = {QStringLiteral("New Report")};
         selectionScript().steps.push_back(
             {{korvane::platform::grid::CellRange{1, 1, present + 1, 1}}});
         selectionScript().steps.push_back(
             {{korvane::platform::grid::CellRange{1, 2, absent + 1, 2}}});
-        state.ResumeTiming();
-        QElapsedTimer clock;
-        clock.start();
+    };
+    auto run = [&] {
+        if (roc == nullptr) return false;
+        const int32_t before = bench::OpenReports();
         roc->trigger();
-        StartedProgram::Flush();
-        if (first < 0) first = double(clock.nsecsElapsed()) / 1e9;
-        state.PauseTiming();
-        korvane::report::ReportForm* report = korvane::report::reportTable().currentReport();
-        if (!report || !report->Out->RTFString().contains(QStringLiteral("Area under ROC curve"))) {
-            state.SkipWithError("the report was not written");
-            state.ResumeTiming();
-            break;
-        }
-        bool unchanged = false;
-        report->Out->setChanged(unchanged);
-        if (korvane::worksheet::WindowRecord* r = report->record()) r->Changed = false;
-        if (QWidget* frame = report->parentWidget()) frame->close();
-        StartedProgram::Flush();
-        state.ResumeTiming();
-    }
-    state.counters["first_s"] = first;
+        bench::Flush();
+        return bench::NewReportHolds(before, QStringLiteral("Area under ROC curve"));
+    };
+    bench::TimeMenuCommand(
+        state, "BM_RocWindow", prepare, run, [] { bench::CloseCurrentReport(); },
+        {"pROC roc(controls = y, cases = x, direction = '<'), var(r, method = 'delong'), "
+         "coords(r, 'best', best.method = 'youden')",
+         [values](std::ofstream& f) { WriteSeries(f, values); },
+         [](const std::string& csv) {
+             return "suppressMessages(library(pROC))\nd <- read.csv('" + csv +
+                    "')\nx <- d$value[d$present == 1]\ny <- d$value[d$present == 0]";
+         },
+         "r <- roc(controls = y, cases = x, direction = '<'); var(r, method = 'delong'); "
+         "coords(r, 'best', best.method = 'youden')",
+         3});
 }
 BENCHMARK(BM_RocWindow)
     ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// R's median elapsed seconds for pROC on the same values.
-void BM_RProc(benchmark::State& state) {
-    const int64_t values = state.range(0);
-    korvane::bench::TimeInR(
-        state,
-        [values](std::ofstream& f) {
-            std::vector<double> present, absent;
-            Values(values, present, absent);
-            f.precision(17);
-            f << "value,present\n";
-            for (const double v : present) f << v << ",1\n";
-            for (const double v : absent) f << v << ",0\n";
-        },
-        [](std::ofstream& r, const std::string& csv, const std::string& out) {
-            r << "suppressMessages(library(pROC))\n"
-              << "d <- read.csv('" << csv << "')\n"
-              << "x <- d$value[d$present == 1]\n"
-              << "y <- d$value[d$present == 0]\n"
-              << "t <- "
-              << korvane::bench::RMedianSeconds(
-                     "r <- roc(controls = y, cases = x, direction = '<'); "
-                     "var(r, method = 'delong'); coords(r, 'best', best.method = 'youden')",
-                     3)
-              << "\n"
-              << "writeLines(as.character(t), '" << out << "')\n";
-        },
-        {"R_pROC_s"}, "Rscript with the pROC package is not available");
-}
-BENCHMARK(BM_RProc)
-    ->Apply(korvane::bench::GrowthSizes)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "numeric/graph_routines.h"
+#include "numeric/value_sort.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::graphics {
@@ -80,8 +81,8 @@ double PlacementSquares(const std::vector<double>& of, const std::vector<double>
 
 SortedRocSeries SortRocSeries(std::vector<double> present, std::vector<double> absent) {
     SortedRocSeries s;
-    std::sort(present.begin(), present.end());
-    std::sort(absent.begin(), absent.end());
+    numeric::SortAscending(present);
+    numeric::SortAscending(absent);
     s.pooled.resize(present.size() + absent.size());
     std::merge(absent.begin(), absent.end(), present.begin(), present.end(), s.pooled.begin());
     s.present = std::move(present);

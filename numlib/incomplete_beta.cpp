@@ -3,7 +3,11 @@
 //
 // Computes: I_x(p, q) and 1 - I_x(p, q); the x with I_x(p, q) = alpha.
 // Method:   AS 63 (Majumder and Bhattacharjee, Applied Statistics 22, 1973, 409-411): Soper's
-//           reduction series, run on the tail with x below the mean p/(p + q); the log
+//           reduction series, run on the tail with x below the mean p/(p + q), or where that
+//           series would run past 2000 terms (a large parameter with x near 1 on its tail, as
+//           a t tail on 1e5 degrees of freedom is) the continued fraction of I_x evaluated
+//           by Lentz's method, on the side where it converges, in about the square root of
+//           the larger parameter's terms; the log
 //           complete beta from ln Gamma, or past 10 from Stirling's form with the log-gamma
 //           correction. The inverse brackets the root from x = alpha with a doubling step
 //           (clamped to [0, 1], whose ends always bracket it) and narrows it by the Illinois
@@ -16,8 +20,8 @@
 //           near p + q = 1160; for p + q near 5e4 the long series adds rounding of its own, and
 //           quantiles built on the inverse stay within 2e-11 of mpmath (40 digits). The inverse
 //           is good to a few eps of the forward ratio's own error divided by its slope. The
-//           series needs about q + 40 terms on the tail it runs on, so parameters far beyond
-//           1e6 are slow.
+//           fraction agrees with R's pbeta to the same rounding of the exponent (8 (p + q) eps
+//           at p 5e5, q 0.5).
 // Special cases: x = 0 and x = 1 give exactly 0 and 1; faults return x unchanged. The inverse
 //           faults (4, result 0) only where the root lies below the smallest positive double.
 #include "numlib/incomplete_beta.h"
@@ -53,6 +57,43 @@ double LogBeta(double p, double q) {
     return -0.5 * std::log(large) + kLnSqrt2Pi + corr + (small - 0.5) * std::log(small / sum) +
            large * std::log1p(-small / sum);
 }
+// The series needs about ns + 37 / (1 - x) terms on the tail it runs on; past this many the
+// continued fraction, whose terms grow as the square root of the larger parameter, is taken.
+constexpr double kLongSeries = 2000.0;
+constexpr int kMaxFractionTerms = 100000;
+
+// I_x(a, b) (x (a + b + 2) < a + 1) by the continued fraction of Numerical Recipes 6.4
+// evaluated by Lentz's method; prefactor x^a (1 - x)^b / (a B(a, b)).
+double BetaFraction(double x, double a, double b) {
+    constexpr double kTiny = 1e-300;
+    const double qab = a + b, qap = a + 1.0, qam = a - 1.0;
+    double c = 1.0;
+    double d = 1.0 - qab * x / qap;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    d = 1.0 / d;
+    double h = d;
+    for (int m = 1; m <= kMaxFractionTerms; ++m) {
+        const double m2 = 2.0 * m;
+        double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kTiny) d = kTiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kTiny) c = kTiny;
+        d = 1.0 / d;
+        h *= d * c;
+        aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
+        d = 1.0 + aa * d;
+        if (std::fabs(d) < kTiny) d = kTiny;
+        c = 1.0 + aa / c;
+        if (std::fabs(c) < kTiny) c = kTiny;
+        d = 1.0 / d;
+        const double step = d * c;
+        h *= step;
+        if (std::fabs(step - 1.0) <= kEps) break;
+    }
+    return h * std::exp(a * std::log(x) + b * std::log1p(-x) - LogBeta(a, b)) / a;
+}
+
 // Enough for a bisection of every bit of the exponent and the mantissa, with room for the
 // secant steps in between; only a search that cannot converge meets it.
 constexpr int kMaxFalsiIterations = 400;
@@ -101,6 +142,13 @@ double IncompleteBeta(double x, double p, double q, Tail tail, int32_t* fault) {
     }
     double term = 1.0, ai = 1.0, sum = 1.0;
     double ns = std::nearbyint(qq + cx * psq);
+    if (ns + 37.0 / cx > kLongSeries) {
+        // A large parameter with x near 1 on the series' tail (a t on 1e5 degrees of freedom
+        // runs 1e5 terms): the fraction, on the side where it converges.
+        const bool lower = x * (psq + 2.0) < p + 1.0;
+        const double value = lower ? BetaFraction(x, p, q) : BetaFraction(1.0 - x, q, p);
+        return lower == (tail == Tail::kLower) ? value : 1.0 - value;
+    }
     // Soper's reduction: while ns >= 0 the factors (qq - i) x/(1 - x) reduce q; after that the
     // factors (psq + k) x carry the plain series.
     double rx = xx / cx;

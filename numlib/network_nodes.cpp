@@ -208,11 +208,43 @@ bool StageStore::PushRun(int64_t key, const double* values, const double* freque
     int32_t node = 0;
     if (!CloseRun() || !FindOrAddNode(key, &node)) return false;
     run_node_ = node;
-    cursor_ = 0;
+    // Add() with the run's state in locals: the node's values do not move while the run is
+    // open (its new values are set aside), and the set-aside values start empty.
+    Values& v = values_[node];
+    const double* stored = v.value.data();
+    double* stored_frequency = v.frequency.data();
+    std::size_t at = 0;
+    double added_last = -kInfinity;
     for (int32_t i = 0; i < count; ++i) {
-        run_last_ = values[i] + shift;
-        if (!Add(run_last_, frequencies[i], tol)) return false;
+        const double value = values[i] + shift;
+        const double frequency = frequencies[i];
+        const double low = value - tol;
+        for (;;) {
+            const std::size_t below = CountBelow(stored + at, low);
+            at += below;
+            if (below < kPad) break;
+        }
+        const bool in_stored = !(stored[at] > value + tol);
+        if (!(added_last < low) && (!in_stored || added_last < stored[at])) {
+            added_frequency_.back() += frequency;
+            continue;
+        }
+        if (in_stored) {
+            stored_frequency[at] += frequency;
+            continue;
+        }
+        if (records_ >= max_records_) return false;
+        try {
+            added_value_.push_back(value);
+            added_frequency_.push_back(frequency);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        added_last = value;
+        ++records_;
     }
+    cursor_ = at;
+    if (count > 0) run_last_ = values[count - 1] + shift;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/profile/profile_file.h"
 #include "platform/runtime/vb_conversions.h"
 #include "services/settings_file.h"
 
@@ -95,6 +96,9 @@ void RestoreFormPlacement(QWidget* window, bool keepSize) {
 
 void SaveFormPlacement(QWidget* window) {
     if (window == nullptr) return;
+    // Five keys, one read of the file and one forcing of it to the disk, not five of each.
+    const platform::profile::ScopedProfileCache cache;
+    const platform::profile::ScopedDeferredSync sync;
     const QString section = window->objectName();
     const Qt::WindowStates ws = window->windowState();
     const int16_t state = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;

@@ -224,8 +224,11 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
     }
     QCoreApplication::setApplicationName(dlg::kProgramTitle);
     services::SetSettingsFolder(rt::ProgramFolder());
-    // The start reads the settings key by key: the file is read once and parsed once.
+    // The start reads the settings key by key: the file is read once and parsed once. It
+    // writes them key by key too (all of them on the first start): the file is forced to the
+    // disk once, when the settings are in, not at every key.
     auto settingsCache = std::make_unique<platform::profile::ScopedProfileCache>();
+    auto settingsSync = std::make_unique<platform::profile::ScopedDeferredSync>();
 
     // A conversion shows no window: its start-up failures go to standard error only.
     const bool converting = command.form == CommandForm::FileConvert;
@@ -282,6 +285,7 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
     services::LoadSettings();
     ApplyNumberSettings();
     if (!converting) UpdateSpreadsheetLink();
+    settingsSync.reset();
     settingsCache.reset();
     // The menus were built before the settings were read.
     RebuildToolsMenus();

@@ -47,25 +47,57 @@ struct PairRanks {
     double ties = 0;                     // sum of t^3 - t over the tie groups
 };
 
-// The mid-ranks of two sorted samples taken together, as RANK gives them for the pooled
-// values, without sorting them again.
-PairRanks MergeRanks(const std::vector<double>& x, const std::vector<double>& y) {
-    PairRanks p;
-    size_t i = 0, j = 0;
-    double below = 0;
-    while (i < x.size() || j < y.size()) {
-        const double v = j >= y.size() || (i < x.size() && x[i] <= y[j]) ? x[i] : y[j];
-        double cx = 0, cy = 0;
-        while (i < x.size() && x[i] == v) ++i, ++cx;
-        while (j < y.size() && y[j] == v) ++j, ++cy;
-        const double t = cx + cy;
-        const double mid = below + (t + 1) / 2;
-        p.firstSum += cx * mid;
-        p.secondSum += cy * mid;
-        p.ties += t * t * t - t;
-        below += t;
+// For every pair a < b (entry a * k + b), the mid-ranks of the two samples taken together, as
+// RANK gives them for the pair's pooled values, from the joint ranks of all k samples (group
+// 0's values first): a joint tie group of rank m spans the ranks floor(m) .. up, disjoint
+// from every other, so its floor orders the groups in one counting pass; walked in that
+// order each pair's sums add up value by value, as a merge of the pair's sorted samples
+// would add them. A value of group g moves the k - 1 pairs with g.
+std::vector<PairRanks> AllPairRanks(const std::vector<double>& ranks,
+                                    const std::vector<int32_t>& sizes) {
+    const auto k = sizes.size();
+    const size_t N = ranks.size();
+    std::vector<PairRanks> pairs(k * k);
+    // Tie group m (its ranks' floor, 1 .. N) at begin[m] .. begin[m + 1] - 1 of label.
+    std::vector<int32_t> begin(N + 2, 0);
+    for (double m : ranks) ++begin[size_t(m) + 1];
+    for (size_t i = 1; i <= N + 1; ++i) begin[i] += begin[i - 1];
+    std::vector<int32_t> label(N), fill(begin.begin(), begin.end() - 1);
+    {
+        size_t at = 0;
+        for (size_t g = 0; g < k; ++g)
+            for (int32_t i = 0; i < sizes[g]; ++i)
+                label[size_t(fill[size_t(ranks[at++])]++)] = int32_t(g);
     }
-    return p;
+    std::vector<double> below(k, 0), count(k, 0);
+    std::vector<size_t> touched;
+    for (size_t m = 1; m <= N; ++m) {
+        const auto from = size_t(begin[m]), to = size_t(begin[m + 1]);
+        if (from == to) continue;
+        touched.clear();
+        for (size_t i = from; i < to; ++i) {
+            const auto g = size_t(label[i]);
+            if (count[g] == 0) touched.push_back(g);
+            count[g] += 1;
+        }
+        for (const size_t g : touched)
+            for (size_t h = 0; h < k; ++h) {
+                // A pair of two touched groups is added once, from its lower group.
+                if (h == g || (count[h] != 0 && h < g)) continue;
+                const size_t a = std::min(g, h), b = std::max(g, h);
+                const double cx = count[a], cy = count[b], t = cx + cy;
+                const double mid = below[a] + below[b] + (t + 1) / 2;
+                PairRanks& p = pairs[a * k + b];
+                p.firstSum += cx * mid;
+                p.secondSum += cy * mid;
+                p.ties += t * t * t - t;
+            }
+        for (const size_t g : touched) {
+            below[g] += count[g];
+            count[g] = 0;
+        }
+    }
+    return pairs;
 }
 
 }  // namespace
@@ -134,19 +166,29 @@ KruskalWallisComparisons CompareKruskalWallisGroups(const std::vector<GroupCells
     double samples = k;
     double infinite = kInfiniteDf;
     c.q = k >= 2 ? Finite(numeric::lib::QUANTSR(&p, &samples, &infinite)) : kMissing;
-    // Each group sorted once: a pair's mid-ranks and ties come from merging the two.
-    std::vector<std::vector<double>> sorted;
+    // The joint ranks of the table when it was ranked; else those of the groups as given.
+    std::vector<int32_t> sizes;
+    std::vector<double> pooled;
     for (const GroupCells& g : groups) {
-        sorted.push_back(Present(g));
-        std::sort(sorted.back().begin(), sorted.back().end());
+        const std::vector<double> v = Present(g);
+        sizes.push_back(int32_t(v.size()));
+        pooled.insert(pooled.end(), v.begin(), v.end());
     }
+    std::vector<double> ownRanks;
+    const bool ranked = table.status == kRankedOk && table.groupSizes == sizes &&
+                        table.ranks.size() == pooled.size();
+    if (!ranked) {
+        double tieSum = 0;
+        Rank(pooled, ownRanks, 1, tieSum);
+    }
+    const std::vector<PairRanks> ranks = AllPairRanks(ranked ? table.ranks : ownRanks, sizes);
     for (int32_t a = 0; a < k - 1; ++a)
         for (int32_t b = a + 1; b < k; ++b) {
-            const PairRanks pr = MergeRanks(sorted[size_t(a)], sorted[size_t(b)]);
+            const PairRanks& pr = ranks[size_t(a) * size_t(k) + size_t(b)];
             // W* from the rank sum of the later group, whatever the sizes, so that its sign
             // reads the same way in every pair: positive where the later group ranks higher.
             const double W = pr.secondSum, T3 = pr.ties;
-            const auto n = double(sorted[size_t(a)].size()), m = double(sorted[size_t(b)].size());
+            const auto n = double(sizes[size_t(a)]), m = double(sizes[size_t(b)]);
             const double V = m * n / 24 * (m + n + 1 - Divide(T3, (m + n) * (m + n - 1)));
             const double z = Divide(W - m * (m + n + 1) / 2, Root(V));
             RankComparison line;

@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/profile/profile_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/runtime/safe_file_write.h"
@@ -27,6 +30,8 @@ struct CacheState {
     int scopes = 0;
     std::map<QString, Lines> files;
     std::map<QString, int> reads;
+    int deferredSyncScopes = 0;
+    std::set<QByteArray> unsynced;  // files written since the deferral began
 };
 
 CacheState& Cache() {
@@ -93,7 +98,11 @@ bool Write(const QString& path, const std::vector<QString>& lines) {
         out += l.toUtf8();
         out += "\r\n";
     }
-    return runtime::WritePrivateFile(path, out).ok;
+    const bool deferred = Cache().deferredSyncScopes > 0;
+    QString written;
+    const bool ok = runtime::WritePrivateFile(path, out, !deferred, &written).ok;
+    if (ok && deferred) Cache().unsynced.insert(QFile::encodeName(written));
+    return ok;
 }
 
 // Writes the file and keeps the cached copy in step; a failed write drops the copy.
@@ -184,6 +193,20 @@ ScopedProfileCache::ScopedProfileCache() { ++Cache().scopes; }
 
 ScopedProfileCache::~ScopedProfileCache() {
     if (--Cache().scopes == 0) Cache().files.clear();
+}
+
+ScopedDeferredSync::ScopedDeferredSync() { ++Cache().deferredSyncScopes; }
+
+ScopedDeferredSync::~ScopedDeferredSync() {
+    CacheState& c = Cache();
+    if (--c.deferredSyncScopes > 0) return;
+    for (const QByteArray& file : c.unsynced) {
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+    c.unsynced.clear();
 }
 
 void ForgetCachedProfile(const QString& file) { Cache().files.erase(file); }

@@ -49,6 +49,19 @@ public:
     ScopedProfileCache& operator=(const ScopedProfileCache&) = delete;
 };
 
+// While one is alive, every write through these routines still replaces the file whole at
+// once (its content, and a failure, are seen at the write), but the forcing of the files to
+// the disk (fsync) waits for the last scope's end, once a file: the first start writes its
+// defaults key by key, and an fsync for each key cost it up to seconds on a busy disk before
+// its first window was painted.
+class ScopedDeferredSync {
+public:
+    ScopedDeferredSync();
+    ~ScopedDeferredSync();
+    ScopedDeferredSync(const ScopedDeferredSync&) = delete;
+    ScopedDeferredSync& operator=(const ScopedDeferredSync&) = delete;
+};
+
 // True when the file exists and is larger than kMaxProfileFileBytes.
 bool ProfileFileTooLarge(const QString& file);
 

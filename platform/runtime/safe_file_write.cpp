@@ -44,8 +44,8 @@ QString QtReason(const QFileDevice& file, int error) {
     return error != 0 ? SystemReason(error) : file.errorString();
 }
 
-// Writes all of bytes to fd and makes them durable; errno on failure.
-int WriteAll(int fd, const QByteArray& bytes) {
+// Writes all of bytes to fd and, with `sync`, makes them durable; errno on failure.
+int WriteAll(int fd, const QByteArray& bytes, bool sync = true) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -57,17 +57,18 @@ int WriteAll(int fd, const QByteArray& bytes) {
         data += n;
         left -= n;
     }
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    if (sync && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
     return 0;
 }
 
 // A new file made for this write alone: never an existing file, never through a link.
-FileWriteOutcome WriteNew(const QString& path, const QByteArray& bytes, mode_t mode) {
+FileWriteOutcome WriteNew(const QString& path, const QByteArray& bytes, mode_t mode,
+                          bool sync = true) {
     const QByteArray native = QFile::encodeName(path);
     const int fd =
         ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return Failure(errno);
-    int error = WriteAll(fd, bytes);
+    int error = WriteAll(fd, bytes, sync);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(native.constData());
@@ -76,7 +77,8 @@ FileWriteOutcome WriteNew(const QString& path, const QByteArray& bytes, mode_t m
     return {};
 }
 
-FileWriteOutcome WriteDerived(const QString& path, const QByteArray& bytes, mode_t mode) {
+FileWriteOutcome WriteDerived(const QString& path, const QByteArray& bytes, mode_t mode,
+                              bool sync = true) {
     const QByteArray native = QFile::encodeName(path);
     struct stat s = {};
     if (::lstat(native.constData(), &s) == 0 && S_ISDIR(s.st_mode)) return Failure(EISDIR);
@@ -85,7 +87,7 @@ FileWriteOutcome WriteDerived(const QString& path, const QByteArray& bytes, mode
         const QString temp =
             path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
                                                  QLatin1Char('0'));
-        FileWriteOutcome made = WriteNew(temp, bytes, mode);
+        FileWriteOutcome made = WriteNew(temp, bytes, mode, sync);
         if (!made.ok && made.error == EEXIST) continue;
         if (!made.ok) return made;
         // rename replaces a link at the name itself; in a sticky folder another user's entry
@@ -270,11 +272,13 @@ FileWriteOutcome WriteDerivedFrom(const QString& path, const QByteArray& bytes,
     return WriteDerived(file, bytes, mode);
 }
 
-FileWriteOutcome WritePrivateFile(const QString& path, const QByteArray& bytes) {
+FileWriteOutcome WritePrivateFile(const QString& path, const QByteArray& bytes, bool sync,
+                                  QString* written) {
     if (path.isEmpty()) return Failure(ENOENT);
     QString file, refusal;
     if (!Resolve(path, file, refusal)) return Failure(EACCES, refusal);
-    return WriteDerived(file, bytes, 0600);
+    if (written) *written = file;
+    return WriteDerived(file, bytes, 0600, sync);
 }
 
 }  // namespace korvane::platform::runtime

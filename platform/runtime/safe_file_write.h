@@ -44,6 +44,9 @@ FileWriteOutcome WriteDerivedFrom(const QString& path, const QByteArray& bytes,
 // A file of the user's alone (0600 at most, whatever the old file's mode): made beside the file
 // the path leads to and renamed over it. A link the rule allows leads to its file, which is
 // rewritten where it lives, the link kept; one it forbids, at the name or on the way, is refused.
-FileWriteOutcome WritePrivateFile(const QString& path, const QByteArray& bytes);
+// Without `sync` the bytes are not made durable here (the caller syncs `written`, the file the
+// path led to, later).
+FileWriteOutcome WritePrivateFile(const QString& path, const QByteArray& bytes, bool sync = true,
+                                  QString* written = nullptr);
 
 }  // namespace korvane::platform::runtime

@@ -94,6 +94,30 @@ TEST(Betain, BothTailsAgreeWithR) {
     }
 }
 
+// One parameter large, x near 1 on the tail the series would run on: the t tails of 1e5 and
+// 1e6 degrees of freedom (x = df / (df + t^2)), where the series would run df terms. R 4.2.2:
+// sprintf("%.17g", c(pbeta(x, p, q), pbeta(x, p, q, lower.tail = FALSE))). Within the
+// rounding of the exponent p ln x, about p eps.
+TEST(Betain, ManyDegreesOfFreedomAgreeWithR) {
+    constexpr BetaRow kLarge[] = {
+        {0.99997, 50000, 0.5, 0.083262974837256198, 0.9167370251627438},
+        {0.9999, 50000, 0.5, 0.0015650197621734942, 0.99843498023782651},
+        {0.99999, 50000, 0.5, 0.31731050785796616, 0.68268949214203389},
+        {0.99999, 500000, 0.5, 0.0015653640065981841, 0.99843463599340176},
+        {0.999999, 500000, 0.5, 0.3173105078558956, 0.68268949214410446},
+        {1e-04, 0.5, 50000, 0.9984349802378274, 0.0015650197621725577},
+    };
+    for (const auto& r : kLarge) {
+        int32_t fault = -1;
+        const double tol = 8 * (r.p + r.q) * kEps;
+        EXPECT_NEAR(IncompleteBeta(r.x, r.p, r.q, Tail::kLower, &fault), r.lower, tol * r.lower)
+            << DescribeBetaRatio({r.x, r.p, r.q, 0, 0});
+        EXPECT_EQ(fault, 0);
+        EXPECT_NEAR(IncompleteBeta(r.x, r.p, r.q, Tail::kUpper, &fault), r.upper, tol * r.upper)
+            << DescribeBetaRatio({r.x, r.p, r.q, 0, 0});
+    }
+}
+
 TEST(Betain, DocumentedValuesAndFaults) {
     int32_t fault = -1;
     const double half = 0.5, two = 2, zero = 0, three = 3, four = 4, one = 1;

@@ -66,6 +66,42 @@ TEST(Rank, AgreesWithPairwiseDefinition) {
     }
 }
 
+// Samples long enough for the radix sort (from 4096 values): negative and positive values,
+// -0 beside +0, ties of every size; the mid-ranks as the sorted values' positions give them,
+// the tie sum in ascending order of the values.
+TEST(Rank, LongSamplesAgreeWithSortedPositions) {
+    std::mt19937 gen(11);
+    for (const int32_t n : {4096, 20000}) {
+        std::vector<double> x(static_cast<size_t>(n));
+        for (auto& v : x) v = (static_cast<double>(gen() % 2001) - 1000.0) / 8.0;
+        x[5] = -0.0;
+        x[6] = 0.0;
+        x[7] = 1e300;
+        x[8] = -1e-300;
+        std::vector<double> sorted = x;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<double> r(static_cast<size_t>(n));
+        const int32_t kind = 1;
+        double tiesum = -1;
+        RANK(x.data(), r.data(), &n, &kind, &tiesum);
+        double expected_sum = 0;
+        for (size_t i = 0; i < sorted.size();) {
+            size_t j = i;
+            while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+            const double t = static_cast<double>(j - i);
+            if (t > 1) expected_sum += (t * t * t - t) / 12;
+            i = j;
+        }
+        EXPECT_EQ(tiesum, expected_sum) << n;
+        for (int32_t i = 0; i < n; ++i) {
+            const auto lo = std::lower_bound(sorted.begin(), sorted.end(), x[i]) - sorted.begin();
+            const auto hi = std::upper_bound(sorted.begin(), sorted.end(), x[i]) - sorted.begin();
+            ASSERT_EQ(r[i], static_cast<double>(lo) + static_cast<double>(hi - lo + 1) / 2.0)
+                << n << " " << i;
+        }
+    }
+}
+
 TEST(Rank, LargeTieGroupNeedsNoWrapAround) {
     // 2000 equal values: t^3 - t passes 2^31 (it wrapped in 32-bit arithmetic).
     const int32_t n = 2000, kind = 1;

@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/anova/kruskal_wallis_computation.h"
@@ -203,6 +204,64 @@ TEST(KruskalWallis, PairStatisticsReadLaterMinusEarlier) {
         EXPECT_NEAR(k.pairs[i].P, P[i], 1e-5);
         EXPECT_EQ(k.pairs[i].significant, std::fabs(z[i]) > 3.85765552685163);
     }
+}
+
+// Six groups of 700 to 1200 values with many ties and some missing cells: each pair's W* by
+// the Dwass-Steel-Critchlow-Fligner formula on the mid-ranks of the pair's own values, ranked
+// here by sorting them; from the table's joint ranks and, for a table whose ranking did not
+// stand, from the groups alone.
+TEST(KruskalWallis, PairsOfLargeTiedGroupsAgreeWithTheirOwnRanks) {
+    std::vector<GroupCells> groups(6);
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (size_t i = 0; i < 700 + 100 * g; ++i)
+            groups[g].push_back(next() % 97 == 0 ? M : double((next() >> 8) % 300) / 4 + g);
+    std::vector<QString> titles;
+    for (size_t g = 0; g < groups.size(); ++g) titles.push_back(QString::number(g + 1));
+    auto present = [](const GroupCells& c) {
+        std::vector<double> v;
+        for (double x : c)
+            if (x != M) v.push_back(x);
+        return v;
+    };
+    const KruskalWallisResult table = ComputeKruskalWallis(groups);
+    const KruskalWallisComparisons fromTable =
+        CompareKruskalWallisGroups(groups, titles, table, 0.05);
+    KruskalWallisResult unranked = table;
+    unranked.status = kRankedAllEqual;
+    unranked.ranks.assign(unranked.ranks.size(), 0.0);
+    const KruskalWallisComparisons fromGroups =
+        CompareKruskalWallisGroups(groups, titles, unranked, 0.05);
+    ASSERT_EQ(fromTable.pairs.size(), 15u);
+    ASSERT_EQ(fromGroups.pairs.size(), 15u);
+    size_t line = 0;
+    for (size_t a = 0; a < groups.size(); ++a)
+        for (size_t b = a + 1; b < groups.size(); ++b, ++line) {
+            const std::vector<double> x = present(groups[a]), y = present(groups[b]);
+            std::vector<double> pooled = x;
+            pooled.insert(pooled.end(), y.begin(), y.end());
+            std::sort(pooled.begin(), pooled.end());
+            double W = 0, T3 = 0;
+            for (double v : y) {
+                const auto lo = std::lower_bound(pooled.begin(), pooled.end(), v) - pooled.begin();
+                const auto hi = std::upper_bound(pooled.begin(), pooled.end(), v) - pooled.begin();
+                W += double(lo) + double(hi - lo + 1) / 2;
+            }
+            for (size_t i = 0; i < pooled.size();) {
+                size_t j = i;
+                while (j < pooled.size() && pooled[j] == pooled[i]) ++j;
+                const double t = double(j - i);
+                T3 += t * t * t - t;
+                i = j;
+            }
+            const double n = double(x.size()), m = double(y.size());
+            const double V = m * n / 24 * (m + n + 1 - T3 / ((m + n) * (m + n - 1)));
+            const double z = (W - m * (m + n + 1) / 2) / std::sqrt(V);
+            SCOPED_TRACE(fromTable.pairs[line].compare.toStdString());
+            EXPECT_NEAR(fromTable.pairs[line].statistic, z, 1e-12 * std::fabs(z));
+            EXPECT_EQ(fromGroups.pairs[line].statistic, fromTable.pairs[line].statistic);
+        }
 }
 
 TEST(SquaredRanks, AgreesWithConoversFormulas) {

@@ -185,6 +185,27 @@ TEST_F(ProfileTest, FileAboveTheSizeLimitIsNeitherReadNorChanged) {
     EXPECT_FALSE(pf::ProfileFileTooLarge(dir_.path() + "/absent.ini"));
 }
 
+// With the forcing to the disk deferred, each write still replaces the file at once: a reader
+// outside these routines sees every key as written, in nested scopes and after them.
+TEST_F(ProfileTest, DeferredSyncLeavesEveryWriteInTheFile) {
+    Put("[A]\r\nk=1\r\n");
+    {
+        const pf::ScopedDeferredSync outer;
+        ASSERT_TRUE(pf::WriteProfileString(path_, "A", "k", "2"));
+        EXPECT_EQ(Bytes(), "[A]\r\nk=2\r\n");
+        {
+            const pf::ScopedDeferredSync inner;
+            ASSERT_TRUE(pf::WriteProfileString(path_, "B", "x", "3"));
+        }
+        EXPECT_EQ(Bytes(), "[A]\r\nk=2\r\n[B]\r\nx=3\r\n");
+        EXPECT_EQ(QFileInfo(path_).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    }
+    ASSERT_TRUE(pf::WriteProfileString(path_, "A", "k", "4"));
+    EXPECT_EQ(Bytes(), "[A]\r\nk=4\r\n[B]\r\nx=3\r\n");
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(ProfileTest, DeleteKeyAndSectionAndListNames) {
     Put("[A]\r\nk=1\r\nj=2\r\n[B]\r\nx=3\r\n");
     EXPECT_EQ(pf::ProfileKeyNames(path_, "a"), (QStringList{"k", "j"}));
