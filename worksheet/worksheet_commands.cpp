@@ -97,6 +97,8 @@ CellRange PasteBlock(const Workbook& book) {
 bool ConfirmPaste(WorksheetForm& f) {
     const CellRange block = PasteBlock(f.book());
     if (block.row2 < block.row1 || block.column2 < block.column1) return true;
+    // A locked sheet says so before any question of what the paste would replace.
+    if (f.book().refuseChangeOf(block)) return false;
     return ConfirmWriteOverData(f.book(), block, QStringLiteral("the paste"), kWorkbookTitle, &f);
 }
 

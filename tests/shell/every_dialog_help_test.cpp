@@ -5,10 +5,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -25,6 +27,7 @@
 #include "graphics/chart_maker_window.h"
 #include "graphics/roc_cutoff_window.h"
 #include "launch/calculator_launchers.h"
+#include "platform/dialogs/print_dialog.h"
 #include "platform/grid/workbook.h"
 #include "platform/help/help_map.h"
 #include "platform/help/help_service.h"
@@ -147,7 +150,16 @@ protected:
             if (prepare) prepare();
             if (qEnvironmentVariableIsSet("KORVANE_DIALOG_HELP_PRINT"))
                 std::fprintf(stderr, "ITEM %s:%s\n", qPrintable(window), qPrintable(item.path));
+            // Printer Setup shows the print service's dialog, which the started program's
+            // fixture scripts: here the real one stands, as the user sees it.
+            const bool printerSetup = item.path == QStringLiteral("File/Printer Setup");
+            if (printerSetup)
+                platform::dialogs::SetPrintDialogService(
+                    std::make_shared<platform::dialogs::InteractivePrintDialogService>());
             Run(window + u':' + item.path, [&] { item.action->trigger(); });
+            if (printerSetup)
+                platform::dialogs::SetPrintDialogService(
+                    std::make_shared<platform::dialogs::ScriptedPrintDialogService>());
             // A window an item left open (a report, a workbook) goes before the next.
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (qobject_cast<QDialog*>(w) && w->isVisible()) w->hide();
@@ -565,6 +577,9 @@ TEST_F(EveryDialogHelpTest, F1OpensThePageOfEveryDialogTheMenusOpen) {
             b.setEntry(r, 2, QString::fromLatin1(group[r - 1]));
         }
         b.setSelection(2, 1, 3, 2);
+        // Nothing to paste: Paste Special opens its dialog without first asking whether to
+        // replace the selected cells.
+        QGuiApplication::clipboard()->clear();
     };
     Walk(QStringLiteral("workbook"), book->menuBar(), prepare);
     report = report::reportTable().currentReport();

@@ -233,6 +233,8 @@ TEST_F(GraphClipboard, TextCopiedWithAGraphPastesIntoCellsWithoutTheObjectCharac
     OfferText((QStringLiteral("before") + QChar(QChar::ObjectReplacementCharacter) +
                QStringLiteral("after\n"))
                   .toUtf8());
+    // It goes over the first paste: the question of replacing its cells is answered Yes.
+    messages->Queue(korvane::platform::dialogs::kResultYes);
     cells = pasted();
     EXPECT_TRUE(cells.startsWith(QStringLiteral("beforeafter|"))) << cells.toStdString();
 }
