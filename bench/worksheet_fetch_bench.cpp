@@ -1,5 +1,6 @@
 // Speed of the worksheet data fetch on a large selection: 1,000,000 rows by 4 columns read as
-// packed numbers (mode 1) and as one combined categorical variable (mode 5).
+// packed numbers (mode 1), as numbers in their rows (mode 2, as the regression windows read
+// them) and as one combined categorical variable (mode 5).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ ws::ColumnSelection selection() {
 }
 
 void fetch(benchmark::State& state, int32_t mode) {
-    const std::unique_ptr<Workbook> book = makeBook(mode != 1);
+    const std::unique_ptr<Workbook> book = makeBook(mode > 2);
     for (auto _ : state) {
         const bool ok = ws::ReadSelectedColumns(*book, mode, selection());
         benchmark::DoNotOptimize(ok);
@@ -70,9 +71,11 @@ void fetch(benchmark::State& state, int32_t mode) {
 }
 
 void BM_FetchNumericPacked(benchmark::State& state) { fetch(state, 1); }
+void BM_FetchNumericInPlace(benchmark::State& state) { fetch(state, 2); }
 void BM_FetchCombinedCategories(benchmark::State& state) { fetch(state, 5); }
 
 BENCHMARK(BM_FetchNumericPacked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchNumericInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchCombinedCategories)->Unit(benchmark::kMillisecond);
 
 }  // namespace

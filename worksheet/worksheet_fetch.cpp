@@ -92,16 +92,26 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
             }
         } else {
             // Rows stay in place from the top of the data: an empty first cell is a missing
-            // value like an empty cell further down, not a shorter column.
+            // value like an empty cell further down, not a shorter column. Read block by block:
+            // every cell that ReadCellNumber does not read as a number is already MissingValue
+            // in out.
             rec.FirstRow = top;
-            int32_t last = top + rowCount - 1;
-            while (last >= top && ReadCellNumber(book, last, column) == MissingValue) --last;
-            for (int32_t r = rec.FirstRow; r <= last; ++r) {
-                double v = ReadCellNumber(book, r, column);
-                if (v == MissingMarkerValue) v = MissingValue;
-                out[size_t(++m)] = v;
-                if (v != MissingValue) sum += v;
-            }
+            const int32_t bottom = top + rowCount - 1;
+            int32_t last = top - 1;  // the last row that ReadCellNumber reads as not MissingValue
+            book.current().forEachNumber(column, top, bottom, [&](int32_t r, double v) {
+                if (v == MissingValue) return;
+                last = r;
+                if (v == MissingMarkerValue) return;
+                out[size_t(r - top + 1)] = v;
+                sum += v;
+            });
+            // Below the last number only a missing mark ("*" text) keeps its row.
+            for (int32_t r = bottom; r > last; --r)
+                if (ReadCellNumber(book, r, column) != MissingValue) {
+                    last = r;
+                    break;
+                }
+            m = last - top + 1;
             rec.Sum = sum;
         }
         rec.N = m;

@@ -141,10 +141,14 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
-    if (!m_book || !index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_book->isCellEditable(index.row() + 1, index.column() + 1)) f |= Qt::ItemIsEditable;
-    return f;
+    const Workbook* book = m_book.data();
+    if (!book || !index.isValid()) return Qt::NoItemFlags;
+    constexpr Qt::ItemFlags kOpen = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Qt asks this of every row of a selected column at each header paint: on an unprotected
+    // sheet every cell of the view is editable, with no look-up of the cell.
+    if (!book->isProtected()) return kOpen | Qt::ItemIsEditable;
+    return book->isCellEditable(index.row() + 1, index.column() + 1) ? kOpen | Qt::ItemIsEditable
+                                                                     : kOpen;
 }
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

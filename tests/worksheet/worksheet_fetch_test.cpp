@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/cell_access.h"
 #include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
@@ -152,6 +153,60 @@ TEST_F(WorksheetTest, NumericFetchOfSeveralColumnsAndItsFailures) {
     ASSERT_EQ(messages->Shown().size(), 1u);
     EXPECT_EQ(messages->Shown()[0].prompt, "Error reading data from worksheet: Out of memory");
     EXPECT_EQ(messages->Shown()[0].caption, "Worksheet Data Selection");
+}
+
+// Mode 2 reads a column block by block; the same figures as reading it cell by cell, on a
+// column of every kind of cell, down across several blocks and with a tail past the last number.
+TEST_F(WorksheetTest, InPlaceFetchReadsAMixedColumnAsCellByCell) {
+    grid::Workbook& book = newBook()->book();
+    book.setNumber(1, 1, 3);
+    constexpr int32_t column = 2, top = 1000, lastNumber = 3100;
+    const QString pattern[] = {"1.5",     "abc",  "",     "=A1*2",  "*",      ".",
+                               "MISSING", "TRUE", "=1/0", "=\"x\"", "=\"*\"", "FALSE"};
+    for (int32_t r = top; r <= lastNumber; ++r) {
+        const QString& e = pattern[(r - top) % 12];
+        if (!e.isEmpty()) book.setEntry(r, column, e);
+    }
+    book.setNumber(2000, column, MissingMarkerValue);  // a number that reads as the mark
+    book.setNumber(lastNumber, column, -2);
+    // The tail: a mark keeps its row; text and blanks after it do not.
+    putColumn(book, column, lastNumber + 1, {"", "*", "text", "", "=\"*\""});
+    const int32_t bottom = lastNumber + 7;
+    book.setNumber(bottom + 3, 5, 0);  // keeps the used area around the selection
+    book.setSelection(top, column, bottom, column);
+    ASSERT_TRUE(FetchWorksheetData(2, 1, 1, "Select DATA", false));
+
+    // The cell-by-cell read: trailing cells read as MissingValue are dropped, marks stored as
+    // missing values.
+    int32_t last = bottom;
+    while (last >= top && ReadCellNumber(book, last, column) == MissingValue) --last;
+    std::vector<double> expected;
+    for (int32_t r = top; r <= last; ++r) {
+        const double v = ReadCellNumber(book, r, column);
+        expected.push_back(v == MissingMarkerValue ? MissingValue : v);
+    }
+    const AnalysisData& d = analysisData();
+    const ColumnRecord& rec = d.ColumnRecords[0];
+    EXPECT_EQ(rec.FirstRow, top);
+    ASSERT_EQ(rec.N, lastNumber + 2 - top + 1);  // down to the "*" after the last number
+    ASSERT_EQ(expected.size(), size_t(rec.N));
+    double sum = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(d.DataMatrix[0][i + 1], expected[i]) << top + int32_t(i);
+        if (expected[i] != MissingValue) sum += expected[i];
+    }
+    EXPECT_EQ(rec.Sum, sum);
+    // By hand: number, formula result, TRUE, FALSE; text, blank, marks, errors and formula
+    // texts are missing.
+    const std::vector<double> firstTwelve{1.5, M, M, 6, M, M, M, 1, M, M, M, 0};
+    for (size_t i = 0; i < firstTwelve.size(); ++i)
+        EXPECT_EQ(d.DataMatrix[0][i + 1], firstTwelve[i]) << i;
+    EXPECT_EQ(d.DataMatrix[0][size_t(2000 - top + 1)], M);
+    EXPECT_EQ(d.DataMatrix[0][size_t(lastNumber - top + 1)], -2);
+    EXPECT_EQ(d.DataMatrix[0][size_t(rec.N)], M);
+    EXPECT_EQ(d.Bounds.DataMaxRows, rec.N);
+    EXPECT_TRUE(messages->Shown().empty());
+    ReleaseAnalysisData();
 }
 
 // The real panel, its buttons pressed by hand, ends the fetch's wait three ways.

@@ -82,6 +82,42 @@ TEST(GridTableModel, RolesHeadingsAndEdits) {
     EXPECT_FALSE(model.data(model.index(4, 2), Qt::BackgroundRole).isValid());
 }
 
+// The flags answer as the workbook's own test of editing does: every cell of an unprotected
+// sheet, and on a protected one only the cells a format unlocks, sheet by sheet.
+TEST(GridTableModel, EditableFlagsFollowProtection) {
+    app();
+    Workbook book;
+    ASSERT_TRUE(book.insertSheets(2, 1));
+    book.setCurrentSheet(1);
+    GridTableModel model(&book);
+    book.setEntry(1, 1, "5");
+    CellStyle open;
+    open.locked = false;
+    book.applyStyle(CellRange{2, 2, 3, 2}, open, kStyleLocked);
+    const auto editable = [&](int32_t row, int32_t column) {
+        return bool(model.flags(model.index(row - 1, column - 1)) & Qt::ItemIsEditable);
+    };
+    const CellRef cells[] = {{1, 1}, {2, 2}, {3, 2}, {4, 2}, {1, 30}};
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "protected" : "unprotected");
+        book.setProtected(on);
+        for (const CellRef& c : cells) {
+            SCOPED_TRACE(c.row * 100 + c.column);
+            const Qt::ItemFlags f = model.flags(model.index(c.row - 1, c.column - 1));
+            EXPECT_TRUE(f & Qt::ItemIsSelectable);
+            EXPECT_TRUE(f & Qt::ItemIsEnabled);
+            EXPECT_EQ(editable(c.row, c.column), book.isCellEditable(c.row, c.column));
+            EXPECT_EQ(editable(c.row, c.column), !on || (c.column == 2 && c.row <= 3));
+        }
+    }
+    // The other sheet keeps its own protection: unprotected while the first is protected.
+    book.setCurrentSheet(2);
+    EXPECT_TRUE(editable(1, 1));
+    book.setProtected(true);
+    EXPECT_FALSE(editable(1, 1));
+    EXPECT_FALSE(model.flags(QModelIndex()) & Qt::ItemIsEnabled);
+}
+
 TEST(GridWidget, LargeSheetKeysSelectionAndClipboard) {
     app();
     Workbook book;
