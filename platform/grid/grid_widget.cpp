@@ -365,7 +365,12 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
     syncSelectionFromBook();
 }
 
-GridWidget::~GridWidget() = default;
+GridWidget::~GridWidget() {
+    // QWidget's destructor deletes the table after this part of the object is gone; its
+    // headers and scroll bars still signal and its viewport still sends events as they go.
+    if (m_table) m_table->viewport()->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
 
 void GridWidget::rebuildTabs() {
     if (!m_book) return;
