@@ -12,14 +12,12 @@
 //           nothing, so it ranks 1 and leaves the other ranks alone. Tie terms are formed in
 //           64-bit integers, so groups of any size are counted without overflow.
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "numlib/korvane.h"
+#include "numlib/radix_sort.h"
 
 namespace {
 
@@ -45,52 +43,11 @@ struct Entry {
     int32_t at;
 };
 
-// An unsigned key in the order of the values; -0 and +0 differ in it, but nothing lies
-// between them, so they still meet as one tie group.
-uint64_t OrderKey(double v) {
-    constexpr uint64_t sign = uint64_t{1} << 63;
-    const uint64_t u = std::bit_cast<uint64_t>(v);
-    return (u & sign) != 0 ? ~u : u | sign;
-}
-
-// Ascending by value. From a few thousand values on, a radix sort of 11 bits a pass, the
-// passes on which every key has the same digit left out: the comparison sort's branches on
-// random values cost it several times the time at 1e5 values. The order within a tie group
-// does not matter: its values share one rank.
+// Ascending by value, a radix sort from a few thousand values on. The order within a tie group
+// does not matter: its values share one rank; -0 and +0 differ in the sort's key, but nothing
+// lies between them, so they still meet as one tie group.
 void SortEntries(std::vector<Entry>& e) {
-    const std::size_t n = e.size();
-    if (n < 4096) {
-        std::sort(e.begin(), e.end(),
-                  [](const Entry& a, const Entry& b) { return a.value < b.value; });
-        return;
-    }
-    constexpr int kBits = 11, kDigits = (64 + kBits - 1) / kBits;
-    constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
-    std::vector<std::array<uint32_t, std::size_t{1} << kBits>> counts(kDigits);
-    for (auto& c : counts) c.fill(0);
-    for (const Entry& x : e) {
-        const uint64_t k = OrderKey(x.value);
-        for (int d = 0; d < kDigits; ++d) ++counts[d][(k >> (d * kBits)) & kMask];
-    }
-    // Every pass writes each slot before the next reads it: no need to clear the buffer.
-    const std::unique_ptr<Entry[]> buffer(new Entry[n]);
-    Entry* from = e.data();
-    Entry* to = buffer.get();
-    const uint64_t any = OrderKey(e[0].value);
-    for (int d = 0; d < kDigits; ++d) {
-        auto& c = counts[d];
-        if (c[(any >> (d * kBits)) & kMask] == n) continue;
-        uint32_t start = 0;
-        for (uint32_t& v : c) {
-            const uint32_t here = v;
-            v = start;
-            start += here;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[c[(OrderKey(from[i].value) >> (d * kBits)) & kMask]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != e.data()) std::copy(from, from + n, e.data());
+    korvane::numlib::SortAscendingBy(e, [](const Entry& x) { return x.value; });
 }
 
 }  // namespace
