@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "bench/large_csv.h"
 #include "bench/r_beside.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
@@ -125,33 +126,12 @@ BENCHMARK(BM_SaveLargeWorkbook)->Unit(benchmark::kMillisecond)->Iterations(2);
 constexpr int32_t kCsvRows = 1000000;
 constexpr int32_t kCsvColumns = 10;
 
-// A 1,000,000 x 10 comma-separated file as study data come: a title line, an id, a group and
-// eight measurements with two decimals (about 64 MB).
+// The 1,000,000 x 10 study file, written once.
 QString largeCsv() {
     static QTemporaryDir dir;
     static QString path;
-    if (path.isEmpty()) {
-        std::mt19937_64 random(7);
-        std::normal_distribution<double> normal(50, 10);
-        const char* groups[] = {"control", "treated", "placebo"};
-        QByteArray text = "id,group";
-        for (int32_t c = 3; c <= kCsvColumns; ++c) text += ",x" + QByteArray::number(c - 2);
-        text += "\r\n";
-        QFile file(dir.filePath("large.csv"));
-        if (!file.open(QIODevice::WriteOnly)) return QString();
-        for (int32_t r = 1; r < kCsvRows; ++r) {
-            text += QByteArray::number(r) + ',' + groups[r % 3];
-            for (int32_t c = 3; c <= kCsvColumns; ++c)
-                text += ',' + QByteArray::number(normal(random), 'f', 2);
-            text += "\r\n";
-            if (text.size() > (1 << 20)) {
-                file.write(text);
-                text.clear();
-            }
-        }
-        file.write(text);
-        path = file.fileName();
-    }
+    if (path.isEmpty())
+        path = korvane::bench::WriteLargeCsv(dir.filePath("large.csv"), kCsvRows, kCsvColumns);
     return path;
 }
 

@@ -21,10 +21,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/large_csv.h"
 #include "bench/program_start.h"
 
 namespace {
@@ -38,29 +38,9 @@ double SteadySeconds() {
         .count();
 }
 
-// A 1,000,000 x 10 comma-separated file as study data come: a title line, an id, a group and
-// eight measurements with two decimals (about 64 MB); the same as korvane_grid_bench writes.
+// The 1,000,000 x 10 study file, the same as korvane_grid_bench writes.
 QString LargeCsv(const QTemporaryDir& dir) {
-    std::mt19937_64 random(7);
-    std::normal_distribution<double> normal(50, 10);
-    const char* groups[] = {"control", "treated", "placebo"};
-    QByteArray text = "id,group";
-    for (int32_t c = 3; c <= kCsvColumns; ++c) text += ",x" + QByteArray::number(c - 2);
-    text += "\r\n";
-    QFile file(dir.filePath("large.csv"));
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    for (int32_t r = 1; r < kCsvRows; ++r) {
-        text += QByteArray::number(r) + ',' + groups[r % 3];
-        for (int32_t c = 3; c <= kCsvColumns; ++c)
-            text += ',' + QByteArray::number(normal(random), 'f', 2);
-        text += "\r\n";
-        if (text.size() > (1 << 20)) {
-            file.write(text);
-            text.clear();
-        }
-    }
-    file.write(text);
-    return file.fileName();
+    return korvane::bench::WriteLargeCsv(dir.filePath("large.csv"), kCsvRows, kCsvColumns);
 }
 
 std::string Quoted(const QString& s) { return "'" + s.toStdString() + "'"; }
