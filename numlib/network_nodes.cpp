@@ -56,6 +56,13 @@ std::size_t CountBelow(const double* v, double low) {
 #endif
 }
 
+// A key's first slot, before the mask: multiplicative hashing, as keys of neighbouring nodes
+// differ in low digits only. The lookup and the rehash must place a key alike, or a rehash
+// loses the stage's nodes and their keys come back as new nodes that split their values.
+inline std::size_t SlotOfKey(int64_t key) {
+    return static_cast<std::size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 32);
+}
+
 }  // namespace
 
 StageStore::StageStore(int64_t max_nodes, int64_t max_records)
@@ -79,7 +86,7 @@ bool StageStore::Rehash(std::size_t capacity) {
         std::vector<int32_t> nodes(capacity, -1);
         const std::size_t mask = capacity - 1;
         for (std::size_t n = 0; n < node_key_.size(); ++n) {
-            std::size_t at = static_cast<std::size_t>(node_key_[n]) & mask;
+            std::size_t at = SlotOfKey(node_key_[n]) & mask;
             while (keys[at] >= 0) at = (at + 1) & mask;
             keys[at] = node_key_[n];
             nodes[at] = static_cast<int32_t>(n);
@@ -97,10 +104,8 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node) {
     if (2 * (node_key_.size() + 1) > slot_key_.size()) {
         if (!Rehash(slot_key_.empty() ? 1024 : 2 * slot_key_.size())) return false;
     }
-    // Multiplicative hashing: keys of neighbouring nodes differ in low digits only.
     const std::size_t mask = slot_key_.size() - 1;
-    std::size_t at =
-        static_cast<std::size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    std::size_t at = SlotOfKey(key) & mask;
     while (slot_key_[at] >= 0) {
         if (slot_key_[at] == key) {
             *node = slot_node_[at];

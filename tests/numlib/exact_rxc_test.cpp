@@ -479,6 +479,28 @@ TEST(NodeStore, MergesWithinToleranceAndLaysValuesOutAscending) {
     EXPECT_FALSE(few.PushRun(1, spread, ones, 3, 0.0, kTol));
 }
 
+// Past the first growth of the key table every key must still find its node: a key found
+// again must not come back as a second node that splits its values.
+TEST(NodeStore, KeepsOneNodePerKeyAcrossGrowth) {
+    korvane::numlib::network::StageStore store(1 << 20, 1 << 20);
+    constexpr int32_t kKeys = 5000;  // the key table grows from 1024 slots several times
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t k = 0; k < kKeys; ++k) {
+            int32_t node = -1;
+            // keys spaced as mixed-radix codes of neighbouring nodes are
+            ASSERT_TRUE(store.Push(1.0, kTol, int64_t{k} * 37, 1.0, true, &node));
+            ASSERT_EQ(node, k) << "pass " << pass;
+        }
+    }
+    ASSERT_TRUE(store.Seal());
+    ASSERT_EQ(store.node_count(), kKeys);
+    for (int32_t n = 0; n < kKeys; ++n) {
+        EXPECT_EQ(store.key(n), int64_t{n} * 37);
+        ASSERT_EQ(store.end(n) - store.begin(n), 1);
+        EXPECT_EQ(store.laid_frequency(store.begin(n)), 2.0);
+    }
+}
+
 // The plain rule, by brute force: a value within tol of stored ones merges into the lowest of
 // them, else it is stored. The store must give the same values and path counts whatever the
 // order and spacing of the values, pushed one by one or as ascending runs.
