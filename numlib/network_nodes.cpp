@@ -209,7 +209,7 @@ bool StageStore::Push(double value, double tol, int64_t key, double frequency, b
 }
 
 bool StageStore::PushRun(int64_t key, const double* values, const double* frequencies,
-                         int32_t count, double shift, double tol) {
+                         int32_t count, double shift, double tol, double scale) {
     int32_t node = 0;
     if (!CloseRun() || !FindOrAddNode(key, &node)) return false;
     run_node_ = node;
@@ -222,7 +222,7 @@ bool StageStore::PushRun(int64_t key, const double* values, const double* freque
     double added_last = -kInfinity;
     for (int32_t i = 0; i < count; ++i) {
         const double value = values[i] + shift;
-        const double frequency = frequencies[i];
+        const double frequency = scale * frequencies[i];
         const double low = value - tol;
         for (;;) {
             const std::size_t below = CountBelow(stored + at, low);

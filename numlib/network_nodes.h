@@ -30,10 +30,11 @@ public:
     bool Push(double value, double tol, int64_t key, double frequency, bool new_daughter,
               int32_t* node);
 
-    // Pushes values[i] + shift with path counts frequencies[i], i < count, under `key` as a
-    // run of its own, as Push() would one by one; the values must ascend. False as Push().
+    // Pushes values[i] + shift with path counts scale * frequencies[i], i < count, under `key`
+    // as a run of its own, as Push() would one by one; the values must ascend. False as
+    // Push().
     bool PushRun(int64_t key, const double* values, const double* frequencies, int32_t count,
-                 double shift, double tol);
+                 double shift, double tol, double scale = 1.0);
 
     // Ends the stage: the values of node n, ascending, with their path counts and running
     // sums, are laid out at positions begin(n) .. end(n) - 1.

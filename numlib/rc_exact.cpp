@@ -15,7 +15,9 @@
 //           A node's past path values are kept in ascending order, so those settled from the
 //           bounds are a leading and a trailing run: the leading run's probabilities come from
 //           running sums laid down once per node, and the values between go on to the
-//           daughter as one ascending run.
+//           daughter as one ascending run. Of the allocations of a column that differ only by
+//           a permutation among rows of equal totals (the same daughter and arc length) one
+//           goes on with its path counts times their number.
 // Accuracy: agrees with R's fisher.test (same method) to about 1e-13 relative and with brute
 //           force enumeration to rounding (see the tests); log-factorials are running sums,
 //           so the error grows slowly with N.
@@ -208,6 +210,29 @@ double HybridTerm(const Network& net, const int32_t* w, int32_t rp, const int32_
                                        (static_cast<double>(rp) * (k - 1) - 1) * LnCount(net.f, n));
 }
 
+// Allocations that differ only by a permutation among rows of equal totals lead to the same
+// daughter with the same arc length (the daughter's totals are sorted). Of each such class
+// only the one whose placements do not fall along any group of equal rows goes on, its path
+// counts and P terms times the size of the class; true for that one, with the size in
+// *copies (per group, the multinomial count of its placements, a whole number at every step,
+// so exact in a double).
+bool StandsForItsClass(const int32_t* lim, const int32_t* d, int32_t r, double* copies) {
+    double w = 1.0;
+    for (int32_t i = 1; i <= r;) {
+        int32_t j = i;
+        int32_t run = 1;
+        while (j < r && lim[j + 1] == lim[i]) {
+            ++j;
+            if (d[j] < d[j - 1]) return false;
+            run = d[j] == d[j - 1] ? run + 1 : 1;
+            w = w * (j - i + 1) / run;
+        }
+        i = j + 1;
+    }
+    *copies = w;
+    return true;
+}
+
 int32_t RunNetwork(const Network& net, double* pre) {
     const int32_t r = net.r;
     const int32_t c = net.c;
@@ -265,6 +290,8 @@ int32_t RunNetwork(const Network& net, double* pre) {
             const double daughters = progress.active() && cur.node_count() <= kFewNodes
                                          ? DaughterCount(lim.data(), r, n, ways, waysNext)
                                          : 0.0;
+            bool tied = false;
+            for (int32_t i = 1; i < r; ++i) tied = tied || (lim[i] > 0 && lim[i] == lim[i + 1]);
             double daughter = 0.0;
             int32_t s = 0;
             bool more = true;
@@ -277,6 +304,11 @@ int32_t RunNetwork(const Network& net, double* pre) {
                 daughter += 1.0;
                 const double done = stage_done + (nodeix + within) / (cur.node_count() * (c - 1.0));
                 if (progress.Poll(done)) return kCancelledFault;
+                double copies = 1.0;
+                if (tied && !StandsForItsClass(lim.data(), d.data(), r, &copies)) {
+                    more = network::Sibling(kmax, lim.data(), d.data(), &kpos, &s);
+                    continue;
+                }
                 int32_t rp = 0;
                 double arc = f[n];
                 for (int32_t i = 0; i < r; ++i) {
@@ -334,10 +366,10 @@ int32_t RunNetwork(const Network& net, double* pre) {
                 if (all_end > begin) {
                     const double top = cur.top(nodeix) + qd;
                     if (cur.sums_usable(nodeix) && top >= -700.0 && top <= 700.0) {
-                        *pre += std::exp(top) * cur.laid_sum(all_end - 1);
+                        *pre += copies * std::exp(top) * cur.laid_sum(all_end - 1);
                     } else {
                         for (int32_t at = begin; at < all_end; ++at)
-                            *pre += cur.laid_frequency(at) * std::exp(values[at] + qd);
+                            *pre += copies * cur.laid_frequency(at) * std::exp(values[at] + qd);
                     }
                 }
                 // Then those that go on to the daughter, up to the first with no completion
@@ -347,7 +379,7 @@ int32_t RunNetwork(const Network& net, double* pre) {
                 if (!approx) {
                     if (any_end > all_end &&
                         !next.PushRun(key, values + all_end, cur.laid_frequencies() + all_end,
-                                      any_end - all_end, arc, kTol))
+                                      any_end - all_end, arc, kTol, copies))
                         return kStageFull;
                 } else {
                     const double df = static_cast<double>(rp - 1) * (k - 2);
@@ -355,7 +387,7 @@ int32_t RunNetwork(const Network& net, double* pre) {
                     int32_t slot = 0;
                     for (int32_t at = all_end; at < any_end; ++at) {
                         const double p = values[at];
-                        const double freq = cur.laid_frequency(at);
+                        const double freq = copies * cur.laid_frequency(at);
                         const double x = std::max(0.0, 2.0 * (p + qd) + entry->chi_term);
                         const double tail = CHIVALP(x, df);
                         // A tail that cannot be had leaves the node to the exact search.

@@ -226,6 +226,35 @@ TEST(Rcnwa, HardFiveByFiveTablesAgreeWithR) {
         [](const FisherRow&) { return std::string("5 x 5, N = 60"); });
 }
 
+TEST(Rcnwa, TablesOfEqualMarginsAgreeWithR) {
+    // Every row total equal and every column total equal: placements that differ only among
+    // rows of equal totals meet at each stage. R 4.2.2: fisher.test(matrix(c(...), nrow),
+    // workspace = 2e8)$p.value; 1e-10 relative, as for the hard tables.
+    const FisherRow rows[] = {
+        {{4, 6, {3, 2, 1, 4, 2, 3, 4, 1, 1, 4, 2, 3, 4, 1, 3, 2, 2, 2, 3, 3, 3, 3, 2, 2}},
+         0.91526389125214092,
+         1e-10 / kEps},
+        {{5, 5, {2, 1, 0, 3, 2, 1, 2, 3, 0, 2, 3, 0, 2, 1, 2, 0, 3, 1, 2, 2, 2, 2, 2, 2, 0}},
+         0.46869724526416617,
+         1e-10 / kEps},
+    };
+    CheckTable<FisherRow>(
+        "RCNWA vs fisher.test, equal margins", std::span<const FisherRow>(rows),
+        [](const FisherRow& row) {
+            const RxcResult r = Rcnwa(row.table);
+            EXPECT_EQ(r.fault, 0);
+            const RxcResult u = Rcnwa(Transposed(row.table));
+            EXPECT_EQ(u.fault, 0);
+            EXPECT_NEAR(u.pre, r.pre, 1e-13 * r.pre) << "transposed";
+            return r.pre;
+        },
+        [](const FisherRow& row) {
+            std::ostringstream s;
+            s << row.table.nrow << " x " << row.table.ncol;
+            return s.str();
+        });
+}
+
 TEST(Rcnwa, DocumentedFaultsAndSpecialTables) {
     const double untouched = -5.0;
     {
