@@ -29,7 +29,13 @@ constexpr int kTemplateStops = QTextFormat::UserProperty + 40;  // QVariantList 
 constexpr int kBreakJoints = QTextFormat::UserProperty + 41;    // QStringList, one per cell
 
 QList<QTextOption::Tab> templateStops(const QTextBlockFormat& format) {
-    if (!format.hasProperty(kTemplateStops)) return format.tabPositions();
+    if (!format.hasProperty(kTemplateStops)) {
+        // A left stop in either of its forms is one.
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        for (QTextOption::Tab& t : tabs)
+            if (isLeftTab(t)) t = QTextOption::Tab(t.position, QTextOption::LeftTab);
+        return tabs;
+    }
     QList<QTextOption::Tab> tabs;
     for (const QVariant& v : format.property(kTemplateStops).toList())
         tabs.append(QTextOption::Tab(v.toReal(), QTextOption::LeftTab));
@@ -138,8 +144,7 @@ private:
 bool leftStopsOnly(const QTextBlockFormat& format) {
     const QList<QTextOption::Tab> tabs = format.tabPositions();
     if (tabs.isEmpty()) return false;
-    return std::all_of(tabs.begin(), tabs.end(),
-                       [](const QTextOption::Tab& t) { return t.type == QTextOption::LeftTab; });
+    return std::all_of(tabs.begin(), tabs.end(), isLeftTab);
 }
 
 // A paragraph that can be a row of a table: left tab stops only, and text only (a picture
@@ -386,13 +391,17 @@ void apply(std::vector<TableBlock>& table, const QList<QTextOption::Tab>& tabs,
             fitted[i].position =
                 std::max(tabs[i].position,
                          fitted[i - 1].position + (tabs[i].position - tabs[i - 1].position));
+    // A table's rows are laid out again at every edit and width: its stops take the form laid
+    // out in linear time, where the paragraph runs left to right.
+    QList<QTextOption::Tab> linear;
+    for (const QTextOption::Tab& t : fitted) linear.append(linearLeftTab(t.position));
     QVariantList original;
     for (const QTextOption::Tab& t : tabs) original << t.position;
     for (TableBlock& t : table) {
         if (t.broken) writeParagraph(t);
         QTextBlockFormat f = t.block.blockFormat();
         const QTextBlockFormat before = f;
-        f.setTabPositions(fitted);
+        f.setTabPositions(t.block.textDirection() == Qt::LeftToRight ? linear : fitted);
         f.setProperty(kTemplateStops, original);
         f.setNonBreakableLines(fits);
         if (f != before) QTextCursor(t.block).setBlockFormat(f);
