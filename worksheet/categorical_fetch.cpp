@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -109,9 +110,19 @@ void ReadColumnTexts(const Workbook& book, int32_t first, int32_t rows, int32_t 
         }
     };
     std::unordered_map<Key, int32_t, KeyHash> idOfNumber;
+    // Codes are mostly small whole numbers: those in one style are looked up by their value.
+    constexpr double kSmallWhole = 65536;
+    std::vector<int32_t> idOfSmall;  // id + 1; 0 not yet seen
     sheet.forEachNumber(column, first, first + rows - 1, [&](int32_t row, double v) {
         const auto p = size_t(row - first + 1);
         read[p] = 1;
+        if (oneStyle && v >= 2 && v < kSmallWhole && v == std::floor(v)) {
+            if (idOfSmall.empty()) idOfSmall.assign(size_t(kSmallWhole), 0);
+            int32_t& id = idOfSmall[size_t(v)];
+            if (id == 0) id = out.idOf(book.formattedText(row, column).trimmed()) + 1;
+            out.ids[p] = id - 1;
+            return;
+        }
         Key key{std::bit_cast<uint64_t>(v), 0};
         // A logical holds 0 or 1; only those values need the cell's kind.
         if (!oneStyle) {

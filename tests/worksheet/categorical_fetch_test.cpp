@@ -241,17 +241,21 @@ TEST_F(WorksheetTest, CategoricalFetchLabelsAreTheShownTexts) {
     EXPECT_EQ(rec.CategoryCounts[4], 2);  // 2.5 typed and 2+0.5
 
     // Every number in one format: a logical still shows TRUE or FALSE beside 1 and 0.
-    putColumn(book, 2, 1, {"Flag", "1", "TRUE", "0", "FALSE", "1", "true", "0", "3"});
-    book.setSelection(1, 2, 9, 2);
+    putColumn(
+        book, 2, 1,
+        {"Flag", "1", "TRUE", "0", "FALSE", "1", "true", "0", "3", "70000", "3", "2.5", "70000"});
+    book.setSelection(1, 2, 13, 2);
     ASSERT_TRUE(FetchWorksheetData(3, 1, 1, "Select DATA", false));
     const ColumnRecord& flags = analysisData().ColumnRecords[0];
-    ASSERT_EQ(flags.CategoryCount, 5);
+    ASSERT_EQ(flags.CategoryCount, 7);
     EXPECT_EQ(flags.CategoryLabels[1], "1");
     EXPECT_EQ(flags.CategoryLabels[2], "TRUE");
     EXPECT_EQ(flags.CategoryLabels[3], "0");
     EXPECT_EQ(flags.CategoryLabels[4], "FALSE");
     EXPECT_EQ(flags.CategoryLabels[5], "3");
-    const std::vector<double> codes{1, 2, 3, 4, 1, 2, 3, 5};
+    EXPECT_EQ(flags.CategoryLabels[6], "70000");
+    EXPECT_EQ(flags.CategoryLabels[7], "2.5");
+    const std::vector<double> codes{1, 2, 3, 4, 1, 2, 3, 5, 6, 5, 7, 6};
     for (size_t i = 0; i < codes.size(); ++i)
         EXPECT_EQ(analysisData().DataMatrix[0][i + 1], codes[i]) << i + 1;
 }
