@@ -4,8 +4,12 @@
 // the workbook's menu command, both classifiers selected, the large table let through, no
 // strata, the options with the exact test off, through the categorical fetch, the counts and
 // the statistics to the new report, first call in a fresh process and warmed median, beside R
-// 4.2's first and warmed chisq.test(table(x, y)) on the same data in the same run (when
-// Rscript is installed), with the ratios (see TimeMenuCommand in program_start.h).
+// 4.2's first and warmed run of what the report shows, on the same data in the same run (when
+// Rscript is installed), with the ratios (see TimeMenuCommand in program_start.h). The report
+// prints the cross table, then the table with its row and column totals and each cell's row and
+// column percentages, then the chi-square test and the measures of association; R's anchor
+// prints the table, addmargins() of it, its row and column percentages (prop.table, rounded to
+// two decimals) and chisq.test() of it, to a null sink (Rscript's output goes to /dev/null).
 // Run: build/bin/korvane_crosstabs_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
@@ -126,9 +130,13 @@ void BM_CrosstabsWindow(benchmark::State& state) {
     };
     bench::TimeMenuCommand(
         state, "BM_CrosstabsWindow", prepare, run, [] { bench::CloseCurrentReport(); },
-        {"chisq.test(table(x, y))", [records](std::ofstream& f) { WriteCodes(f, records); },
+        {"print of table(x, y), addmargins(), row and column percentages and chisq.test()",
+         [records](std::ofstream& f) { WriteCodes(f, records); },
          [](const std::string& csv) { return "d <- read.csv('" + csv + "')"; },
-         "suppressWarnings(chisq.test(table(d$x, d$y)))", 5});
+         "t <- table(d$x, d$y); print(t); print(addmargins(t)); "
+         "print(round(100 * prop.table(t, 1), 2)); print(round(100 * prop.table(t, 2), 2)); "
+         "print(suppressWarnings(chisq.test(t)))",
+         5});
 }
 BENCHMARK(BM_CrosstabsWindow)
     ->Apply(korvane::bench::GrowthSizes)

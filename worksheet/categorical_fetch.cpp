@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "platform/dialogs/dialog_context.h"
@@ -83,6 +87,58 @@ QString CellText(const Workbook& book, int32_t row, int32_t column) {
     return book.formattedText(row, column).trimmed();
 }
 
+// The ids of rows first..first+rows-1 of a column into ids[1..rows]. A column of numbers is
+// read by their values, in one pass down its blocks, and each distinct number (under each
+// style) is formatted once: its text is the one the cell displays, as formattedText makes it.
+void ReadColumnTexts(const Workbook& book, int32_t first, int32_t rows, int32_t column,
+                     ColumnTexts& out) {
+    if (rows <= 0) return;
+    const platform::grid::Sheet& sheet = book.current();
+    const std::vector<uint16_t> styles = sheet.numberStylesInColumn(column);
+    const bool oneStyle = styles.size() <= 1;
+    std::vector<char> read(size_t(rows) + 1, 0);
+    // Key: the number's bits; beside them, where the column's numbers are in more than one
+    // style, the style, and for a logical its kind (it shows TRUE or FALSE, not 1 or 0).
+    struct Key {
+        uint64_t bits;
+        uint32_t styleAndKind;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<uint64_t>()(k.bits * 0x9E3779B97F4A7C15ull ^ k.styleAndKind);
+        }
+    };
+    std::unordered_map<Key, int32_t, KeyHash> idOfNumber;
+    // Codes are mostly small whole numbers: those in one style are looked up by their value.
+    constexpr double kSmallWhole = 65536;
+    std::vector<int32_t> idOfSmall;  // id + 1; 0 not yet seen
+    sheet.forEachNumber(column, first, first + rows - 1, [&](int32_t row, double v) {
+        const auto p = size_t(row - first + 1);
+        read[p] = 1;
+        if (oneStyle && v >= 2 && v < kSmallWhole && v == std::floor(v)) {
+            if (idOfSmall.empty()) idOfSmall.assign(size_t(kSmallWhole), 0);
+            int32_t& id = idOfSmall[size_t(v)];
+            if (id == 0) id = out.idOf(book.formattedText(row, column).trimmed()) + 1;
+            out.ids[p] = id - 1;
+            return;
+        }
+        Key key{std::bit_cast<uint64_t>(v), 0};
+        // A logical holds 0 or 1; only those values need the cell's kind.
+        if (!oneStyle) {
+            const platform::grid::CellContent c = sheet.content(row, column);
+            key.styleAndKind = uint32_t(c.style) << 8 | uint32_t(c.kind);
+        } else if (v == 0 || v == 1) {
+            key.styleAndKind = uint32_t(sheet.kind(row, column));
+        }
+        auto [it, added] = idOfNumber.try_emplace(key, 0);
+        if (added) it->second = out.idOf(book.formattedText(row, column).trimmed());
+        out.ids[p] = it->second;
+    });
+    for (int32_t p = 1; p <= rows; ++p)
+        if (!read[size_t(p)]) out.ids[size_t(p)] = out.idOf(CellText(book, first + p - 1, column));
+}
+
 }  // namespace
 
 bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSelection& s,
@@ -95,10 +151,7 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
     std::vector<ColumnTexts> block(count);
     for (size_t k = 0; k < count; ++k) {
         block[k].ids.assign(size_t(R) + 1, 0);
-        const int32_t rows = std::min(s.rowCounts[k], R);
-        for (int32_t p = 1; p <= rows; ++p)
-            block[k].ids[size_t(p)] =
-                block[k].idOf(CellText(book, s.firstRows[k] + p - 1, s.columns[k]));
+        ReadColumnTexts(book, s.firstRows[k], std::min(s.rowCounts[k], R), s.columns[k], block[k]);
     }
 
     bool titles = true, shortTop = false, topsEmpty = true;

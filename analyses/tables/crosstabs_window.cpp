@@ -4,6 +4,9 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
 
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/tables/crosstab_counts_computation.h"
@@ -69,12 +72,16 @@ void FillCountBlocks(const ContingencyTable& t, const CategoryList& rows,
         FillTemplateField(QStringLiteral("x"), report::RtfEscape(e.label));
     }
     report::DropTemplateBlock();
+    // The counts are a few distinct values: each is written once.
+    std::unordered_map<uint64_t, QString> texts;
     for (int32_t i = 1; i <= t.rows; ++i) {
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("y"), report::RtfEscape(rows[size_t(i - 1)].label));
         for (int32_t j = 1; j <= t.columns; ++j) {
             report::RepeatTemplateBlock();
-            FillTemplateField(QStringLiteral("tot"), report::FormatStatDefault(t.at(i, j)));
+            auto [text, added] = texts.try_emplace(std::bit_cast<uint64_t>(t.at(i, j)));
+            if (added) text->second = report::FormatStatDefault(t.at(i, j));
+            FillTemplateField(QStringLiteral("tot"), text->second);
         }
         report::DropTemplateBlock();
     }

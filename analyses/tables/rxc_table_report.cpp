@@ -1,5 +1,9 @@
 // rxc_table_report.cpp: the r x c report's template filling.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
+
 #include "analyses/tables/rxc_table_window.h"
 #include "numeric/p_value_text.h"
 #include "report/report_numbers.h"
@@ -16,6 +20,22 @@ using report::FormatStatDefault;
 using report::RepeatTemplateBlock;
 
 QString Pct(double x) { return report::FormatStat(x, 2) + u'%'; }
+
+// A table's figures repeat (counts of a few values, shares of equal counts): each distinct
+// figure is written once per report.
+class FigureTexts {
+public:
+    explicit FigureTexts(QString (*write)(double)) : write_(write) {}
+    const QString& operator()(double x) {
+        auto [it, added] = texts_.try_emplace(std::bit_cast<uint64_t>(x));
+        if (added) it->second = write_(x);
+        return it->second;
+    }
+
+private:
+    QString (*write_)(double);
+    std::unordered_map<uint64_t, QString> texts_;
+};
 QString Int(double x) { return QString::number(x, 'f', 0); }
 
 void FillTest(const OrdinalTest& t, double conf) {
@@ -33,6 +53,7 @@ void FillRxCReport(const ContingencyTable& table, const RxCStatistics& s,
                    const std::vector<double>& u, const std::vector<double>& v, double conf,
                    const RxCReportOptions& show) {
     const int32_t r = table.rows, c = table.columns;
+    FigureTexts stat(&FormatStatDefault), pct(&Pct);
     auto cell = [r](int32_t i, int32_t j) { return size_t(j) * size_t(r) + size_t(i); };
     // A line of one value per column: the line's block, then its cell block.
     auto line = [c](bool shown, const QString& field, auto value) {
@@ -51,36 +72,36 @@ void FillRxCReport(const ContingencyTable& table, const RxCStatistics& s,
         RepeatTemplateBlock();
         for (int32_t j = 0; j < c; ++j) {
             RepeatTemplateBlock();
-            FillTemplateField(QStringLiteral("obs"), FormatStatDefault(table.cells[cell(i, j)]));
+            FillTemplateField(QStringLiteral("obs"), stat(table.cells[cell(i, j)]));
         }
         DropTemplateBlock();
         EmitTemplateBlock();
-        FillTemplateField(QStringLiteral("rtot"), FormatStatDefault(s.R[size_t(i)]));
+        FillTemplateField(QStringLiteral("rtot"), stat(s.R[size_t(i)]));
         if (show.scores) {
             EmitTemplateBlock();
-            FillTemplateField(QStringLiteral("score"), FormatStatDefault(u[size_t(i)]));
+            FillTemplateField(QStringLiteral("score"), stat(u[size_t(i)]));
         } else {
             DropTemplateBlock();
         }
         line(show.expected, QStringLiteral("exp"),
-             [&](int32_t j) { return FormatStatDefault(s.E[cell(i, j)]); });
+             [&](int32_t j) { return stat(s.E[cell(i, j)]); });
         line(show.cellChi, QStringLiteral("chi"),
-             [&](int32_t j) { return FormatStatDefault(s.cellChi[cell(i, j)]); });
+             [&](int32_t j) { return stat(s.cellChi[cell(i, j)]); });
         if (show.percentages) {
             EmitTemplateBlock();
             for (int32_t j = 0; j < c; ++j) {
                 RepeatTemplateBlock();
-                FillTemplateField(QStringLiteral("pcr"), Pct(s.rowPct[cell(i, j)]));
+                FillTemplateField(QStringLiteral("pcr"), pct(s.rowPct[cell(i, j)]));
             }
             DropTemplateBlock();
             for (int32_t j = 0; j < c; ++j) {
                 RepeatTemplateBlock();
-                FillTemplateField(QStringLiteral("pcc"), Pct(s.colPct[cell(i, j)]));
+                FillTemplateField(QStringLiteral("pcc"), pct(s.colPct[cell(i, j)]));
             }
             // The emitted cell after the last column holds the row's share of the total; its
             // marker is the column-percent cell's own.
             EmitTemplateBlock();
-            FillTemplateField(QStringLiteral("pcc"), Pct(s.rowShare[size_t(i)]));
+            FillTemplateField(QStringLiteral("pcc"), pct(s.rowShare[size_t(i)]));
         } else {
             DropTemplateBlock();
         }
@@ -88,14 +109,13 @@ void FillRxCReport(const ContingencyTable& table, const RxCStatistics& s,
     DropTemplateBlock();
     for (int32_t j = 0; j < c; ++j) {
         RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("tot"), FormatStatDefault(s.C[size_t(j)]));
+        FillTemplateField(QStringLiteral("tot"), stat(s.C[size_t(j)]));
     }
     EmitTemplateBlock();
     FillTemplateField(QStringLiteral("tot"), FormatStatDefault(s.N));
     line(show.percentages, QStringLiteral("pcg"),
-         [&](int32_t j) { return Pct(s.colShare[size_t(j)]); });
-    line(show.scores, QStringLiteral("score"),
-         [&](int32_t j) { return FormatStatDefault(v[size_t(j)]); });
+         [&](int32_t j) { return pct(s.colShare[size_t(j)]); });
+    line(show.scores, QStringLiteral("score"), [&](int32_t j) { return stat(v[size_t(j)]); });
     FillTemplateField(QStringLiteral("tot"), Int(s.cellsUsed));
     const QString all = QString::number(s.cellsAll);
     if (s.k1 > 0) {

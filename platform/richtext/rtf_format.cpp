@@ -3,7 +3,9 @@
 #include "platform/richtext/rtf_format.h"
 
 #include <QFont>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,23 @@ QSizeF RtfPicture::shownTwips() const {
         h *= kMaxPageTwips / largest;
     }
     return QSizeF(w, h);
+}
+
+void useLinearLeftTabs(QTextDocument& document, int from, int to) {
+    const QTextBlock last = document.findBlock(std::max(to, from));
+    for (QTextBlock b = document.findBlock(std::max(from, 0)); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        QList<QTextOption::Tab> tabs = f.tabPositions();
+        if (b.textDirection() == Qt::LeftToRight &&
+            std::any_of(tabs.begin(), tabs.end(),
+                        [](const QTextOption::Tab& t) { return t.type == QTextOption::LeftTab; })) {
+            for (QTextOption::Tab& t : tabs)
+                if (t.type == QTextOption::LeftTab) t = linearLeftTab(t.position);
+            f.setTabPositions(tabs);
+            QTextCursor(b).setBlockFormat(f);
+        }
+        if (b == last) break;
+    }
 }
 
 bool isHidden(const QTextCharFormat& format) { return format.boolProperty(prop::kHidden); }

@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QTextFormat>
+#include <QTextOption>
 
 class QTextCharFormat;
+class QTextDocument;
 class QTextCursor;
 
 namespace korvane::platform::richtext {
@@ -49,6 +51,26 @@ struct RtfPicture {
     // The size the picture is shown at, in twips, reduced to a page's size at most.
     QSizeF shownTwips() const;
 };
+
+// A left tab stop in the form Qt lays out in time linear in the paragraph: Qt measures the rest
+// of a paragraph for each of its left tabs (its cost grows with the square of the tabs of a row,
+// seconds for a table of a hundred columns), and not for a delimiter tab whose delimiter does
+// not occur, which it lays out as a left tab. The delimiter is a noncharacter, never in text;
+// RTF writes it as a plain (left) stop. For a left-to-right paragraph only: a right-to-left
+// one turns its left stops into right ones.
+inline constexpr char16_t kLeftTabDelimiter = 0xFFFF;
+inline QTextOption::Tab linearLeftTab(qreal position) {
+    return QTextOption::Tab(position, QTextOption::DelimiterTab, QChar(kLeftTabDelimiter));
+}
+// A left stop in either form.
+inline bool isLeftTab(const QTextOption::Tab& tab) {
+    return tab.type == QTextOption::LeftTab ||
+           (tab.type == QTextOption::DelimiterTab && tab.delimiter == QChar(kLeftTabDelimiter));
+}
+
+// The left stops of the left-to-right paragraphs that hold the positions from..to, in the form
+// laid out in linear time.
+void useLinearLeftTabs(QTextDocument& document, int from, int to);
 
 bool isHidden(const QTextCharFormat& format);
 // Marks the format hidden, or visible again. Hidden text is laid out with no width, as other

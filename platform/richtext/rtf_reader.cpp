@@ -1757,6 +1757,8 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
         read.setPosition(start);
         read.setPosition(document.characterCount() - after, QTextCursor::KeepAnchor);
         read.removeSelectedText();
+    } else {
+        useLinearLeftTabs(document, start, document.characterCount() - after);
     }
     cursor.endEditBlock();
     if (!refused) return {QString(), damage, note};

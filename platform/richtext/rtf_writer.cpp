@@ -7,6 +7,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -174,7 +175,17 @@ private:
         forcePard_ = true;
     }
 
-    void paragraphFormat(const QTextBlockFormat& bf, bool inTable, bool bullet) {
+    void paragraphFormat(const QTextBlockFormat& format, bool inTable, bool bullet) {
+        // A left stop is written as one in either of its forms.
+        QTextBlockFormat bf = format;
+        if (QList<QTextOption::Tab> tabs = bf.tabPositions();
+            std::any_of(tabs.begin(), tabs.end(), [](const QTextOption::Tab& t) {
+                return t.type == QTextOption::DelimiterTab && isLeftTab(t);
+            })) {
+            for (QTextOption::Tab& t : tabs)
+                if (isLeftTab(t)) t = QTextOption::Tab(t.position, QTextOption::LeftTab);
+            bf.setTabPositions(tabs);
+        }
         if (!forcePard_ && !firstParagraph_ && bf == lastBlock_ && inTable == lastInTable_ &&
             bullet == lastBullet_)
             return;

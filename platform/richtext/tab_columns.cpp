@@ -4,12 +4,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "platform/richtext/rtf_format.h"
@@ -26,7 +29,13 @@ constexpr int kTemplateStops = QTextFormat::UserProperty + 40;  // QVariantList 
 constexpr int kBreakJoints = QTextFormat::UserProperty + 41;    // QStringList, one per cell
 
 QList<QTextOption::Tab> templateStops(const QTextBlockFormat& format) {
-    if (!format.hasProperty(kTemplateStops)) return format.tabPositions();
+    if (!format.hasProperty(kTemplateStops)) {
+        // A left stop in either of its forms is one.
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        for (QTextOption::Tab& t : tabs)
+            if (isLeftTab(t)) t = QTextOption::Tab(t.position, QTextOption::LeftTab);
+        return tabs;
+    }
     QList<QTextOption::Tab> tabs;
     for (const QVariant& v : format.property(kTemplateStops).toList())
         tabs.append(QTextOption::Tab(v.toReal(), QTextOption::LeftTab));
@@ -67,10 +76,13 @@ struct Row {
     // A line of the table's first paragraph, its heading: every cell of it may break, where in
     // the rows below only the first cell (the label) does; a figure is read whole.
     bool heading = false;
-    // The right end of the first cell's widest line, measured from the left of the text.
-    qreal firstCellEnd(const std::vector<qreal>& widths) const {
-        qreal end = start + widths.front();
-        for (size_t i = 1; i < widths.size(); ++i) end = std::max(end, furtherStart + widths[i]);
+    // The right end of the first cell's widest line, measured from the left of the text, each
+    // line taking at most cap.
+    qreal firstCellEnd(qreal cap) const {
+        const std::vector<qreal>& widths = cells.front().lineWidths;
+        qreal end = start + std::min(widths.front(), cap);
+        for (size_t i = 1; i < widths.size(); ++i)
+            end = std::max(end, furtherStart + std::min(widths[i], cap));
         return end;
     }
 };
@@ -89,9 +101,14 @@ public:
                                              : nullptr) {}
     // The width the layout gives the text; hidden text takes none.
     qreal width(const Run& run) const {
-        if (run.text.isEmpty() || isHidden(run.format)) return 0;
-        const QFont font = run.format.font().resolve(document_->defaultFont());
-        return QFontMetricsF(font, device_).horizontalAdvance(run.text);
+        if (run.text.isEmpty()) return 0;
+        Metrics* m = metricsOf(run.format);
+        if (m->hidden) return 0;
+        // A table repeats its texts ("0", "12", "100.00%"): each is shaped once per format.
+        auto it = m->widths.constFind(run.text);
+        if (it == m->widths.constEnd())
+            it = m->widths.insert(run.text, m->metrics.horizontalAdvance(run.text));
+        return *it;
     }
     qreal width(const Runs& runs) const {
         qreal w = 0;
@@ -100,15 +117,34 @@ public:
     }
 
 private:
+    struct Metrics {
+        QTextCharFormat format;
+        QFontMetricsF metrics;
+        bool hidden;
+        QHash<QString, qreal> widths;
+    };
+    // The metrics of a format's font, made once per format: a table of thousands of cells has a
+    // few formats, and metrics made for a widget ask it for its screen each time.
+    Metrics* metricsOf(const QTextCharFormat& format) const {
+        for (Metrics& m : metrics_)
+            if (m.format == format) return &m;
+        // Past a few dozen formats a look-up would cost more than it saves.
+        if (metrics_.size() >= kKeptFormats) metrics_.pop_back();
+        const QFont font = format.font().resolve(document_->defaultFont());
+        metrics_.push_back({format, QFontMetricsF(font, device_), isHidden(format), {}});
+        return &metrics_.back();
+    }
+    static constexpr size_t kKeptFormats = 32;
     const QTextDocument* document_;
     const QPaintDevice* device_;
+    // A deque keeps the addresses handed out (the last one is only good until the next call).
+    mutable std::deque<Metrics> metrics_;
 };
 
 bool leftStopsOnly(const QTextBlockFormat& format) {
     const QList<QTextOption::Tab> tabs = format.tabPositions();
     if (tabs.isEmpty()) return false;
-    return std::all_of(tabs.begin(), tabs.end(),
-                       [](const QTextOption::Tab& t) { return t.type == QTextOption::LeftTab; });
+    return std::all_of(tabs.begin(), tabs.end(), isLeftTab);
 }
 
 // A paragraph that can be a row of a table: left tab stops only, and text only (a picture
@@ -355,13 +391,17 @@ void apply(std::vector<TableBlock>& table, const QList<QTextOption::Tab>& tabs,
             fitted[i].position =
                 std::max(tabs[i].position,
                          fitted[i - 1].position + (tabs[i].position - tabs[i - 1].position));
+    // A table's rows are laid out again at every edit and width: its stops take the form laid
+    // out in linear time, where the paragraph runs left to right.
+    QList<QTextOption::Tab> linear;
+    for (const QTextOption::Tab& t : fitted) linear.append(linearLeftTab(t.position));
     QVariantList original;
     for (const QTextOption::Tab& t : tabs) original << t.position;
     for (TableBlock& t : table) {
         if (t.broken) writeParagraph(t);
         QTextBlockFormat f = t.block.blockFormat();
         const QTextBlockFormat before = f;
-        f.setTabPositions(fitted);
+        f.setTabPositions(t.block.textDirection() == Qt::LeftToRight ? linear : fitted);
         f.setProperty(kTemplateStops, original);
         f.setNonBreakableLines(fits);
         if (f != before) QTextCursor(t.block).setBlockFormat(f);
@@ -370,6 +410,7 @@ void apply(std::vector<TableBlock>& table, const QList<QTextOption::Tab>& tabs,
 
 void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Measure& measure) {
     std::vector<TableBlock> table;
+    table.reserve(blocks.size());
     for (const QTextBlock& b : blocks) table.push_back(readParagraph(b, measure));
     const QList<QTextOption::Tab> tabs = templateStops(blocks.front().blockFormat());
     std::vector<qreal> stops;
@@ -391,20 +432,32 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
     }
     if (columns < 2) return;
 
-    // Where each column begins (entry c for column c >= 1) when the cells take the widths that
-    // widthOf gives them: never before the template's own stop, never over the text before it.
-    using WidthOf = std::function<std::vector<qreal>(const Row&, size_t)>;
+    // The widest line of each cell, read once: the placing below runs over every cell many
+    // times while it looks for the width that fits.
+    std::vector<std::vector<qreal>> cellWidths(rows.size());
+    const auto readWidths = [&] {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            cellWidths[i].clear();
+            for (const Cell& cell : rows[i]->cells) cellWidths[i].push_back(cell.width());
+        }
+    };
+    readWidths();
+    // Where each column begins (entry c for column c >= 1) when no line of a cell of column k
+    // is wider than capOf(k): never before the template's own stop, never over the text before
+    // it.
+    using CapOf = std::function<qreal(size_t)>;
     bool templateRoom = true;
-    const auto place = [&](const WidthOf& widthOf) {
+    const auto place = [&](const CapOf& capOf) {
         std::vector<qreal> at(columns, 0);
         for (size_t c = 1; c < columns; ++c) {
             qreal s = templateRoom && c - 1 < stops.size() ? stops[c - 1] : 0;
             if (c > 1) s = std::max(s, at[c - 1] + 1);
-            for (const Row* r : rows) {
+            const qreal cap = capOf(c - 1);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const Row* r = rows[i];
                 if (r->cells.size() <= c) continue;
-                const std::vector<qreal> w = widthOf(*r, c - 1);
                 const qreal end =
-                    c == 1 ? r->firstCellEnd(w) : at[c - 1] + *std::max_element(w.begin(), w.end());
+                    c == 1 ? r->firstCellEnd(cap) : at[c - 1] + std::min(cellWidths[i][c - 1], cap);
                 s = std::max(s, end + kTabColumnGap);
             }
             at[c] = wholeTwips(s);
@@ -412,17 +465,17 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
         return at;
     };
     // How far right the rows reach; a line without a tab is text, not a row of the table.
-    const auto reach = [&](const std::vector<qreal>& at, const WidthOf& widthOf) {
+    const auto reach = [&](const std::vector<qreal>& at, const CapOf& capOf) {
         qreal far = 0;
-        for (const Row* r : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Row* r = rows[i];
             if (r->cells.size() < 2) continue;
             const size_t last = r->cells.size() - 1;
-            const std::vector<qreal> w = widthOf(*r, last);
-            far = std::max(far, at[last] + *std::max_element(w.begin(), w.end()));
+            far = std::max(far, at[last] + std::min(cellWidths[i][last], capOf(last)));
         }
         return far;
     };
-    const WidthOf asTheyAre = [](const Row& r, size_t c) { return r.cells[c].lineWidths; };
+    const CapOf asTheyAre = [](size_t) { return std::numeric_limits<qreal>::infinity(); };
 
     std::vector<qreal> at = place(asTheyAre);
     if (rightEdge <= 0) {
@@ -462,16 +515,11 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
                 floor[c] = std::min(natural[c], std::max(widest[c], room));
             }
         };
-        const auto capped = [&](qreal level) -> WidthOf {
-            return [&, level](const Row& r, size_t c) {
-                const qreal cap = std::max(floor[c], level);
-                std::vector<qreal> w = r.cells[c].lineWidths;
-                for (qreal& x : w) x = std::min(x, cap);
-                return w;
-            };
+        const auto capped = [&](qreal level) -> CapOf {
+            return [&, level](size_t c) { return std::max(floor[c], level); };
         };
         const auto fits = [&](qreal level) {
-            const WidthOf w = capped(level);
+            const CapOf w = capped(level);
             return reach(place(w), w) <= edge;
         };
         // Where keeping the room of the template's columns is what stands in the way (stops
@@ -498,6 +546,7 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
                     breakCell(r.cells[c], cap, measure);
                     t.broken = t.broken || r.cells[c].lines.size() > 1;
                 }
+        readWidths();
         at = place(asTheyAre);
     }
     apply(table, tabs, at, columns, true);

@@ -196,3 +196,66 @@ TEST_F(WorksheetTest, CategoricalFetchWithoutUsableText) {
     EXPECT_EQ(rec.N, 0);
     EXPECT_EQ(analysisData().Bounds.DataMinRows, 0);
 }
+
+// A category is the text a cell shows, whatever holds it: numbers in two formats, a logical
+// beside the numbers 0 and 1, a text that reads as a number, a formula's result and an error.
+// Each label is the one the grid displays (formattedText), in order of first appearance.
+TEST_F(WorksheetTest, CategoricalFetchLabelsAreTheShownTexts) {
+    grid::Workbook& book = newBook()->book();
+    book.setText(1, 1, QStringLiteral("Dose"));
+    const std::vector<QString> entries{"1",   "0",    "TRUE",   "2.5", "1",    "FALSE", "0", "1",
+                                       "2.5", "=1/0", "=2+0.5", "1",   "TRUE", "-0.25", "1"};
+    putColumn(book, 1, 2, entries);
+    book.setText(17, 1, QStringLiteral("1"));  // a text "1": the same label as the number 1
+    book.setNumberFormat(grid::CellRange{9, 1, 10, 1}, QStringLiteral("0.00"));
+    book.setNumberFormat(grid::CellRange{16, 1, 16, 1}, QStringLiteral("0.0"));
+    book.setSelection(1, 1, 17, 1);
+    ASSERT_TRUE(FetchWorksheetData(3, 1, 1, "Select DATA", false));
+    // The labels as the grid shows them (formattedText, trimmed), in order of first appearance.
+    QStringList want;
+    std::vector<int32_t> wantCodes;
+    for (int32_t row = 2; row <= 17; ++row) {
+        const QString t = book.formattedText(row, 1).trimmed();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < want.size(); ++i)
+            if (want[i].compare(t, Qt::CaseInsensitive) == 0) at = i;
+        if (at < 0) {
+            want << t;
+            at = want.size() - 1;
+        }
+        wantCodes.push_back(int32_t(at) + 1);
+    }
+    // Written out: 1 and 2.5 under "0.00" are "1.00" and "2.50", the formula 2+0.5 in General
+    // is "2.5", and the 1 under "0.0" is "1.0".
+    EXPECT_EQ(want, (QStringList{"1", "0", "TRUE", "2.5", "FALSE", "1.00", "2.50", "#DIV/0!",
+                                 "-0.25", "1.0"}));
+    const ColumnRecord& rec = analysisData().ColumnRecords[0];
+    EXPECT_EQ(rec.Title, "Dose");
+    ASSERT_EQ(rec.N, 16);
+    ASSERT_EQ(rec.CategoryCount, int32_t(want.size()));
+    for (qsizetype i = 0; i < want.size(); ++i)
+        EXPECT_EQ(rec.CategoryLabels[size_t(i) + 1], want[i]) << i;
+    for (size_t i = 0; i < wantCodes.size(); ++i)
+        EXPECT_EQ(analysisData().DataMatrix[0][i + 1], double(wantCodes[i])) << i + 1;
+    EXPECT_EQ(rec.CategoryCounts[1], 4);  // the number 1 in General three times, the text "1"
+    EXPECT_EQ(rec.CategoryCounts[4], 2);  // 2.5 typed and 2+0.5
+
+    // Every number in one format: a logical still shows TRUE or FALSE beside 1 and 0.
+    putColumn(
+        book, 2, 1,
+        {"Flag", "1", "TRUE", "0", "FALSE", "1", "true", "0", "3", "70000", "3", "2.5", "70000"});
+    book.setSelection(1, 2, 13, 2);
+    ASSERT_TRUE(FetchWorksheetData(3, 1, 1, "Select DATA", false));
+    const ColumnRecord& flags = analysisData().ColumnRecords[0];
+    ASSERT_EQ(flags.CategoryCount, 7);
+    EXPECT_EQ(flags.CategoryLabels[1], "1");
+    EXPECT_EQ(flags.CategoryLabels[2], "TRUE");
+    EXPECT_EQ(flags.CategoryLabels[3], "0");
+    EXPECT_EQ(flags.CategoryLabels[4], "FALSE");
+    EXPECT_EQ(flags.CategoryLabels[5], "3");
+    EXPECT_EQ(flags.CategoryLabels[6], "70000");
+    EXPECT_EQ(flags.CategoryLabels[7], "2.5");
+    const std::vector<double> codes{1, 2, 3, 4, 1, 2, 3, 5, 6, 5, 7, 6};
+    for (size_t i = 0; i < codes.size(); ++i)
+        EXPECT_EQ(analysisData().DataMatrix[0][i + 1], codes[i]) << i + 1;
+}

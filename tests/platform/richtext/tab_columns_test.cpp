@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -214,6 +215,57 @@ TEST(TabColumns, ABrokenCellKeepsItsFormat) {
             EXPECT_EQ(it.fragment().charFormat().fontWeight(), QFont::Bold)
                 << it.fragment().text().toStdString();
         }
+}
+
+// A fitted table's stops are laid out by Qt without measuring the rest of the row at each tab
+// (a hundred columns took seconds): each cell stands where a plain left stop at the same place
+// puts it, a right-to-left paragraph keeps plain stops, and the RTF holds plain stops.
+TEST(TabColumns, FittedStopsLayOutAsLeftStops) {
+    QByteArray stops, heading = "n";
+    std::vector<QByteArray> rows(3, "row");
+    for (int k = 1; k <= 40; ++k) {
+        stops += "\\tx" + QByteArray::number(600 * k);
+        heading += "\\tab " + QByteArray::number(k);
+        for (size_t r = 0; r < rows.size(); ++r)
+            rows[r] += "\\tab " + QByteArray::number(int(r + 1) * 1111 * k);
+    }
+    rows.push_back("\\rtlpar \\u1513?\\u1500?\\tab 12\\tab 345");
+    const std::unique_ptr<QTextDocument> d = Read(Table(stops, heading, rows));
+    FitTabColumns(d.get(), 0, d->characterCount(), 0);
+    d->setTextWidth(20000);
+    // The same document with every stop a plain left one at the same place.
+    const std::unique_ptr<QTextDocument> plain(d->clone());
+    plain->setTextWidth(20000);
+    int fitted = 0;
+    for (QTextBlock b = plain->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        QList<QTextOption::Tab> tabs = f.tabPositions();
+        if (tabs.isEmpty()) continue;
+        for (QTextOption::Tab& t : tabs) {
+            EXPECT_TRUE(isLeftTab(t));
+            fitted += t.type == QTextOption::DelimiterTab;
+            t = QTextOption::Tab(t.position, QTextOption::LeftTab);
+        }
+        f.setTabPositions(tabs);
+        QTextCursor(b).setBlockFormat(f);
+    }
+    EXPECT_EQ(fitted, 4 * 40);  // the heading and three rows; not the right-to-left row
+    // The right-to-left row is a row of the same table, with the same stops.
+    EXPECT_EQ(StopsInTwips(*d, 5), StopsInTwips(*d, 1));
+    EXPECT_EQ(d->findBlockByNumber(5).textDirection(), Qt::RightToLeft);
+    d->documentLayout()->documentSize();
+    plain->documentLayout()->documentSize();
+    for (QTextBlock a = d->begin(), b = plain->begin(); a.isValid(); a = a.next(), b = b.next()) {
+        const QString text = a.text();
+        ASSERT_EQ(a.layout()->lineCount(), b.layout()->lineCount()) << text.toStdString();
+        for (int i = 0; i <= text.size(); ++i)
+            EXPECT_EQ(a.layout()->lineForTextPosition(i).cursorToX(i),
+                      b.layout()->lineForTextPosition(i).cursorToX(i))
+                << text.toStdString() << " at " << i;
+    }
+    const QByteArray rtf = writeRtf(*d);
+    EXPECT_FALSE(rtf.contains("\\tqdec"));
+    EXPECT_EQ(rtf.toStdString(), writeRtf(*plain).toStdString());
 }
 
 }  // namespace
