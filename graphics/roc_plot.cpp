@@ -101,22 +101,73 @@ void PrepareWeightingList(launch::OptForm& form) {
     launch::FillNumberList(form.Sel(0), 1.0, 9.0, 0.5, QStringLiteral("0.0"), 9, false);
 }
 
-// A marker on the device point just marked would add nothing to the picture, so each device
-// point is marked once. The curve is monotone, so a point once left never returns: however many
-// values, the curve draws no more points than the plot is wide and high.
-void DrawCurve(int32_t style, const std::vector<RocPoint>& points) {
+// The curve's points in logical units, each once. The curve is monotone, so a point once left
+// never returns: however many values, there are no more points than the plot is wide and high.
+std::vector<QPoint> CurveDevicePoints(const std::vector<RocPoint>& points) {
     const GraphState& g = Graph();
     std::vector<QPoint> at;
     at.reserve(size_t(std::max(g.PlotWidth, 0) + std::max(g.PlotHeight, 0)) + 1);
+    const double w = g.PlotWidth, h = g.PlotHeight;
     for (const RocPoint& p : points) {
-        const QPoint q = UnitSquarePoint(p.x, p.y);
+        const QPoint q(g.PlotLeft + RoundPosition(w * p.x), g.PlotBottom + RoundPosition(h * p.y));
         if (at.empty() || q != at.back()) at.push_back(q);
     }
-    for (const QPoint& q : at) DrawPlotSymbol(q.x(), q.y(), 3, style);
+    return at;
+}
+
+int64_t Squared(QPoint d) { return int64_t(d.x()) * d.x() + int64_t(d.y()) * d.y(); }
+
+// The points to mark. Each marker is drawn over the ones before it; while each lies within its
+// outline's pen width of the one before, the last marker over any point of the band they make
+// covers it with its outline, so the band is solid and a marker between two such neighbours
+// adds nothing. Every point is kept where the curve steps further, and both ends always.
+std::vector<QPoint> MarkedPoints(const std::vector<QPoint>& at, int32_t penWidth) {
+    if (at.size() < 3) return at;
+    const int64_t reach = int64_t(penWidth) * penWidth;
+    std::vector<QPoint> marked{at.front()};
+    for (size_t i = 1; i + 1 < at.size(); ++i)
+        if (Squared(at[i + 1] - marked.back()) > reach) marked.push_back(at[i]);
+    marked.push_back(at.back());
+    return marked;
+}
+
+// The line's vertices: a point within half a logical unit of the segment between the vertices
+// either side of it lies within the rounding every point of the curve already has, so it is
+// passed over. Each vertex is a point of the curve.
+std::vector<QPoint> LineVertices(const std::vector<QPoint>& at) {
+    if (at.size() < 3) return at;
+    std::vector<QPoint> kept{at.front()};
+    size_t from = 0;
+    // Extends the segment from at[from] while every point it passes lies within half a unit.
+    auto straight = [&](size_t to) {
+        const QPoint d = at[to] - at[from];
+        const int64_t length = Squared(d);
+        for (size_t k = from + 1; k < to; ++k) {
+            const QPoint e = at[k] - at[from];
+            const int64_t cross = int64_t(d.x()) * e.y() - int64_t(d.y()) * e.x();
+            if (4 * cross * cross > length) return false;
+        }
+        return true;
+    };
+    for (size_t to = from + 2; to < at.size(); ++to) {
+        if (straight(to)) continue;
+        from = to - 1;
+        kept.push_back(at[from]);
+    }
+    kept.push_back(at.back());
+    return kept;
+}
+
+void DrawCurve(int32_t style, const std::vector<RocPoint>& points) {
+    const GraphState& g = Graph();
+    const std::vector<QPoint> at = CurveDevicePoints(points);
     if (at.empty()) return;
+    SelectGraphPen(g.SeriesStyles[style], true);
+    // The symbol's outline is drawn with the style's width + 1 (SelectGraphPen).
+    const int32_t penWidth = std::max(g.SeriesStyles[style].Width + 1, 1);
+    for (const QPoint& q : MarkedPoints(at, penWidth)) DrawPlotSymbol(q.x(), q.y(), 3, style, true);
     // The markers leave the style's solid pen selected; the line goes on in it.
-    MoveToPoint(at[0].x(), at[0].y());
-    for (size_t i = 1; i < at.size(); ++i) LineToPoint(at[i].x(), at[i].y());
+    DrawPolylineThrough(LineVertices(at));
 }
 
 // The series' rule, chart and optimum; false when the options dialog was cancelled.
