@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStringList>
+#include <cmath>
 #include <exception>
 
 #include "graphics/axis_scaling.h"
@@ -85,15 +86,6 @@ QPoint UnitSquarePoint(double x, double y) {
             g.PlotBottom + RoundPosition(g.PlotHeight * y)};
 }
 
-// The values of a series as the cut-off calculator takes them: [series][1..n].
-std::vector<std::vector<double>> SeriesRows(int32_t series, const std::vector<double>& values) {
-    std::vector<std::vector<double>> rows(size_t(series) + 1);
-    rows[size_t(series)].reserve(values.size() + 1);
-    rows[size_t(series)].push_back(0);
-    rows[size_t(series)].insert(rows[size_t(series)].end(), values.begin(), values.end());
-    return rows;
-}
-
 void PrepareWeightingList(launch::OptForm& form) {
     form.Label(0)->setText(QStringLiteral("sensitivity:specificity weighting"));
     form.Label(1)->setText(QString());
@@ -108,8 +100,14 @@ std::vector<QPoint> CurveDevicePoints(const std::vector<RocPoint>& points) {
     std::vector<QPoint> at;
     at.reserve(size_t(std::max(g.PlotWidth, 0) + std::max(g.PlotHeight, 0)) + 1);
     const double w = g.PlotWidth, h = g.PlotHeight;
+    // The points lie in the unit square, so each product lies within the plot's size, far below
+    // 2^51: adding and taking off 1.5 x 2^52 rounds it to the nearest whole number, halves to
+    // even, as RoundPosition's nearbyint does, without its call and its guards against NaN and
+    // overflow.
+    constexpr double kRound = 0x1.8p52;
+    auto round = [](double v) { return int32_t((v + kRound) - kRound); };
     for (const RocPoint& p : points) {
-        const QPoint q(g.PlotLeft + RoundPosition(w * p.x), g.PlotBottom + RoundPosition(h * p.y));
+        const QPoint q(g.PlotLeft + round(w * p.x), g.PlotBottom + round(h * p.y));
         if (at.empty() || q != at.back()) at.push_back(q);
     }
     return at;
@@ -203,12 +201,10 @@ bool RunSeries(RocRun& run, int32_t k, int32_t n, launch::OptForm& form) {
         const RocOptimum best = FindOptimumCutoff(r.data, rule, weight);
         r.cutoff = best.cutoff;
         r.counts = best.counts;
-        const int32_t n1 = int32_t(r.data.present.size()), n2 = int32_t(r.data.absent.size());
         RocCounts& c = r.counts;
-        RocReport(k, c.truePositives, c.falsePositives, c.falseNegatives, c.trueNegatives,
-                  c.sensitivity, c.specificity, r.cutoff, n2, n1, SeriesRows(k, r.data.absent),
-                  SeriesRows(k, r.data.present), weight, rule,
-                  n > 1 ? QStringLiteral(" for ") + r.label : QString());
+        RocReport(c.truePositives, c.falsePositives, c.falseNegatives, c.trueNegatives,
+                  c.sensitivity, c.specificity, r.cutoff, r.data.absent, r.data.present, weight,
+                  rule, n > 1 ? QStringLiteral(" for ") + r.label : QString());
         host.SetBusyCursor();
     }
     const std::vector<RocPoint> points = RocCurvePoints(r.data, rule);

@@ -48,6 +48,8 @@ protected:
             ASSERT_NE(form, nullptr);
             cutoffCaptions << form->windowTitle();
             weightings << form->Label2->text();
+            seenNegatives = CurrentRocCutoffSeries().negatives;
+            seenPositives = CurrentRocCutoffSeries().positives;
             AcceptCutoffWindows(count - 1);
             form->Command1->click();
         });
@@ -75,6 +77,7 @@ protected:
         return vertices;
     }
     QStringList cutoffCaptions, weightings;
+    std::vector<double> seenNegatives, seenPositives;  // what the last calculator counts
 };
 
 TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
@@ -116,6 +119,9 @@ TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
     EXPECT_EQ(rule.lists[0].entries.back(), QStringLiteral("9.0"));
     EXPECT_EQ(rule.lists[0].listIndex, 9);
     EXPECT_EQ(cutoffCaptions, QStringList{QStringLiteral("ROC Cut-Off Calculator")});
+    // The calculator counts the series sorted, from 1.
+    EXPECT_EQ(seenNegatives, (std::vector<double>{0, 1.2, 2.0, 3.1, 4.0, 4.5, 5.5}));
+    EXPECT_EQ(seenPositives, (std::vector<double>{0, 3.1, 4.5, 4.5, 6.0, 7.2}));
 
     // The graph: chance diagonal, legend, curve from (1, 1), and the optimum at 4.5 (sensitivity
     // 0.8, specificity 4/6 as the calculator shows it, 0.666667).
