@@ -10,6 +10,8 @@
 // present, direction = "<"), var(r, method = "delong") and coords(r, "best", best.method =
 // "youden"), R's first call in a fresh session and the median of three warmed runs, with the
 // ratios (see TimeMenuCommand in program_start.h). The goal: at most 0.3 of R's time.
+// BM_RocGraphPaint: the graph the command drew, decoded from its metafile and painted at the
+// size the report shows it, as every paint of a report window that shows the graph does.
 // Run: build/bin/korvane_roc_statistics_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
@@ -19,7 +21,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,10 +36,13 @@
 #include "bench/growth_sizes.h"
 #include "bench/program_start.h"
 #include "bench/r_beside.h"
+#include "graphics/graph_state.h"
 #include "graphics/roc_cutoff_window.h"
 #include "graphics/roc_statistics.h"
 #include "launch/option_form.h"
 #include "platform/dialogs/input_box.h"
+#include "platform/metafile/wmf_player.h"
+#include "report/graph_picture.h"
 #include "report/output_chooser.h"
 #include "report/report_form.h"
 #include "report/report_table.h"
@@ -144,41 +151,46 @@ void WriteSeries(std::ofstream& f, int64_t values) {
     for (const double v : absent) f << v << ",0\n";
 }
 
+// The command's answers queued and its menu item found; null when the workbook is missing.
+QAction* PrepareRocCommand(int64_t values) {
+    namespace bench = korvane::bench;
+    using korvane::worksheet::selectionScript;
+    using Press = korvane::launch::ScriptedOptionsDialogService::Press;
+    const int32_t present = int32_t(values / 2), absent = int32_t(values - values / 2);
+    bench::ScriptedProgram& program = Program();
+    korvane::worksheet::WorksheetForm* book = BookOf(values);
+    if (book == nullptr) return nullptr;
+    QAction* roc = nullptr;
+    for (QAction* a : book->H_Graphics->actions())
+        if (a->text() == QStringLiteral("&ROC")) roc = a;
+    if (!bench::MakeCurrent(book)) return nullptr;
+    program.inputs->Queue(QStringLiteral("1"));
+    program.options->Queue(Press::Ok);
+    program.lists->answers = {QStringLiteral("New Report")};
+    selectionScript().steps.push_back({{korvane::platform::grid::CellRange{1, 1, present + 1, 1}}});
+    selectionScript().steps.push_back({{korvane::platform::grid::CellRange{1, 2, absent + 1, 2}}});
+    return roc;
+}
+
+bool RunRocCommand(QAction* roc) {
+    namespace bench = korvane::bench;
+    if (roc == nullptr) return false;
+    const int32_t before = bench::OpenReports();
+    roc->trigger();
+    bench::Flush();
+    return bench::NewReportHolds(before, QStringLiteral("Area under ROC curve"));
+}
+
 // The ROC command from the workbook's Graphics menu with its defaults (one series, the rule
 // preselected, weighting 1, the proposed label and title, OK on the cut-off calculator): the
 // fetch of both columns, the statistics, the graph drawn into its metafile and sent to a new
 // report, and the report of areas and cut-offs; beside pROC (see the file's head).
 void BM_RocWindow(benchmark::State& state) {
     namespace bench = korvane::bench;
-    using korvane::worksheet::selectionScript;
-    using Press = korvane::launch::ScriptedOptionsDialogService::Press;
     const int64_t values = state.range(0);
-    const int32_t present = int32_t(values / 2), absent = int32_t(values - values / 2);
-    korvane::worksheet::WorksheetForm* book = nullptr;
     QAction* roc = nullptr;
-    auto prepare = [&] {
-        bench::ScriptedProgram& program = Program();
-        book = BookOf(values);
-        if (book == nullptr) return;
-        roc = nullptr;
-        for (QAction* a : book->H_Graphics->actions())
-            if (a->text() == QStringLiteral("&ROC")) roc = a;
-        if (!bench::MakeCurrent(book)) roc = nullptr;
-        program.inputs->Queue(QStringLiteral("1"));
-        program.options->Queue(Press::Ok);
-        program.lists->answers = {QStringLiteral("New Report")};
-        selectionScript().steps.push_back(
-            {{korvane::platform::grid::CellRange{1, 1, present + 1, 1}}});
-        selectionScript().steps.push_back(
-            {{korvane::platform::grid::CellRange{1, 2, absent + 1, 2}}});
-    };
-    auto run = [&] {
-        if (roc == nullptr) return false;
-        const int32_t before = bench::OpenReports();
-        roc->trigger();
-        bench::Flush();
-        return bench::NewReportHolds(before, QStringLiteral("Area under ROC curve"));
-    };
+    auto prepare = [&] { roc = PrepareRocCommand(values); };
+    auto run = [&] { return RunRocCommand(roc); };
     bench::TimeMenuCommand(
         state, "BM_RocWindow", prepare, run, [] { bench::CloseCurrentReport(); },
         {"pROC roc(controls = y, cases = x, direction = '<'), var(r, method = 'delong'), "
@@ -195,6 +207,35 @@ void BM_RocWindow(benchmark::State& state) {
 BENCHMARK(BM_RocWindow)
     ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The graph of the command's metafile painted as the report paints it: decoded, then played
+// antialiased onto a white image of its placeable size at 96 pixels an inch.
+void BM_RocGraphPaint(benchmark::State& state) {
+    namespace bench = korvane::bench;
+    const bool ran = RunRocCommand(PrepareRocCommand(state.range(0)));
+    QFile file(korvane::graphics::GraphMetafilePath());
+    const QByteArray bytes = ran && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    bench::CloseCurrentReport();
+    if (bytes.isEmpty()) {
+        state.SkipWithError("the ROC command drew no graph");
+        return;
+    }
+    const korvane::graphics::GraphState& g = korvane::graphics::Graph();
+    const double inch = korvane::report::kGraphUnitsPerInch;
+    QImage image(int(g.CanvasWidth * 96 / inch + 0.5), int(g.CanvasHeight * 96 / inch + 0.5),
+                 QImage::Format_RGB32);
+    for (auto _ : state) {
+        const auto picture = korvane::platform::metafile::WmfPicture::fromBytes(bytes);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        picture.play(painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    }
+    state.counters["metafile_bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_RocGraphPaint)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

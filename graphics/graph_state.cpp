@@ -177,6 +177,26 @@ void LineToPoint(int32_t x, int32_t y) {
     g.PenOnCanvas = x2 == x && y2 == y;
 }
 
+void DrawPolylineThrough(const std::vector<QPoint>& points) {
+    GraphState& g = Graph();
+    if (points.empty()) return;
+    if (g.FrameClip) {
+        MoveToPoint(points[0].x(), points[0].y());
+        for (size_t i = 1; i < points.size(); ++i) LineToPoint(points[i].x(), points[i].y());
+        return;
+    }
+    if (GraphCanvas* c = OpenCanvas()) {
+        std::vector<QPoint> onCanvas;
+        onCanvas.reserve(points.size());
+        for (const QPoint& p : points)
+            onCanvas.emplace_back(ClipToMetafile(p.x()), MetafileY(p.y()));
+        c->polyline(onCanvas);
+    }
+    g.PenX = points.back().x();
+    g.PenY = points.back().y();
+    g.PenOnCanvas = false;  // the canvas's own position is not the pen's
+}
+
 void DrawTextAt(int32_t x, int32_t y, const QString& text) {
     const GraphState& g = Graph();
     if (g.FrameClip && !g.FrameClip->contains(x, y)) return;

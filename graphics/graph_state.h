@@ -138,6 +138,9 @@ bool OpenCloseGraphMetafile(bool mode);
 void ResetPlotArea();
 void MoveToPoint(int32_t x, int32_t y);
 void LineToPoint(int32_t x, int32_t y);
+// The line through the points as one record, the pen left at the last; under the frame clip
+// drawn as LineToPoint draws it.
+void DrawPolylineThrough(const std::vector<QPoint>& points);
 void DrawTextAt(int32_t x, int32_t y, const QString& text);
 // Text alignment of the metafile: left, centre or right, reference point at the text's top.
 enum class TextAlignment { Left, Centre, Right };

@@ -278,11 +278,12 @@ void Cutfrm::resetFigures() {
     cut->setText(report::FormatStatDefault(opening_));
 }
 
-void RocReport(int32_t series, int32_t& a, int32_t& b, int32_t& c, int32_t& d, double& sensitivity,
-               double& specificity, double& cutoff, int32_t nNegative, int32_t nPositive,
-               const std::vector<std::vector<double>>& negatives,
-               const std::vector<std::vector<double>>& positives, double weighting, CutoffRule rule,
-               const QString& captionSuffix) {
+namespace {
+
+// The calculator over the series the caller has put in CurrentRocCutoffSeries().
+void ShowRocCutoff(int32_t& a, int32_t& b, int32_t& c, int32_t& d, double& sensitivity,
+                   double& specificity, double& cutoff, double weighting, CutoffRule rule,
+                   const QString& captionSuffix) {
     GraphHost& host = CurrentGraphHost();
     host.ClearBusyCursor();
     QPointer<Cutfrm> form = new Cutfrm(platform::dialogs::MainWindow());
@@ -302,22 +303,6 @@ void RocReport(int32_t series, int32_t& a, int32_t& b, int32_t& c, int32_t& d, d
                           platform::runtime::CStr(weighting).trimmed() + QStringLiteral(":1"));
     form->Label1[0]->setText(QStringLiteral("cut-off ") + CutoffRuleSign(rule));
 
-    RocCutoffSeries& s = CurrentRocCutoffSeries();
-    auto copy = [series](const std::vector<std::vector<double>>& from, int32_t n) {
-        std::vector<double> values(size_t(std::max(n, 0)) + 1, 0.0);
-        if (series >= 0 && size_t(series) < from.size()) {
-            const std::vector<double>& row = from[size_t(series)];
-            for (int32_t i = 1; i <= n && size_t(i) < row.size(); ++i)
-                values[size_t(i)] = row[size_t(i)];
-        }
-        return values;
-    };
-    s.negatives = copy(negatives, nNegative);
-    s.positives = copy(positives, nPositive);
-    s.nNegative = nNegative;
-    s.nPositive = nPositive;
-    s.rule = rule;
-
     platform::dialogs::CenterFormOnParent(form, platform::dialogs::MainWindow());
     QCoreApplication::processEvents();
     form->exec();
@@ -334,9 +319,55 @@ void RocReport(int32_t series, int32_t& a, int32_t& b, int32_t& c, int32_t& d, d
         specificity = ParseNumberInput(form->l1[5]->text());
         delete form.data();
     }
+    RocCutoffSeries& s = CurrentRocCutoffSeries();
     s.negatives.clear();
     s.positives.clear();
     host.SetBusyCursor();
+}
+
+}  // namespace
+
+void RocReport(int32_t series, int32_t& a, int32_t& b, int32_t& c, int32_t& d, double& sensitivity,
+               double& specificity, double& cutoff, int32_t nNegative, int32_t nPositive,
+               const std::vector<std::vector<double>>& negatives,
+               const std::vector<std::vector<double>>& positives, double weighting, CutoffRule rule,
+               const QString& captionSuffix) {
+    RocCutoffSeries& s = CurrentRocCutoffSeries();
+    auto copy = [series](const std::vector<std::vector<double>>& from, int32_t n) {
+        std::vector<double> values(size_t(std::max(n, 0)) + 1, 0.0);
+        if (series >= 0 && size_t(series) < from.size()) {
+            const std::vector<double>& row = from[size_t(series)];
+            for (int32_t i = 1; i <= n && size_t(i) < row.size(); ++i)
+                values[size_t(i)] = row[size_t(i)];
+        }
+        return values;
+    };
+    s.negatives = copy(negatives, nNegative);
+    s.positives = copy(positives, nPositive);
+    s.nNegative = nNegative;
+    s.nPositive = nPositive;
+    s.rule = rule;
+    ShowRocCutoff(a, b, c, d, sensitivity, specificity, cutoff, weighting, rule, captionSuffix);
+}
+
+void RocReport(int32_t& a, int32_t& b, int32_t& c, int32_t& d, double& sensitivity,
+               double& specificity, double& cutoff, const std::vector<double>& negatives,
+               const std::vector<double>& positives, double weighting, CutoffRule rule,
+               const QString& captionSuffix) {
+    RocCutoffSeries& s = CurrentRocCutoffSeries();
+    auto copy = [](const std::vector<double>& from) {
+        std::vector<double> values;
+        values.reserve(from.size() + 1);
+        values.push_back(0);
+        values.insert(values.end(), from.begin(), from.end());
+        return values;
+    };
+    s.negatives = copy(negatives);
+    s.positives = copy(positives);
+    s.nNegative = int32_t(negatives.size());
+    s.nPositive = int32_t(positives.size());
+    s.rule = rule;
+    ShowRocCutoff(a, b, c, d, sensitivity, specificity, cutoff, weighting, rule, captionSuffix);
 }
 
 }  // namespace korvane::graphics

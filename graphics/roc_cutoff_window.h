@@ -98,5 +98,10 @@ void RocReport(int32_t series, int32_t& a, int32_t& b, int32_t& c, int32_t& d, d
                const std::vector<std::vector<double>>& negatives,
                const std::vector<std::vector<double>>& positives, double weighting, CutoffRule rule,
                const QString& captionSuffix);
+// The same on one series' values held from 0, without the arrays of every series.
+void RocReport(int32_t& a, int32_t& b, int32_t& c, int32_t& d, double& sensitivity,
+               double& specificity, double& cutoff, const std::vector<double>& negatives,
+               const std::vector<double>& positives, double weighting, CutoffRule rule,
+               const QString& captionSuffix);
 
 }  // namespace korvane::graphics

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStringList>
+#include <cmath>
 #include <exception>
 
 #include "graphics/axis_scaling.h"
@@ -85,15 +86,6 @@ QPoint UnitSquarePoint(double x, double y) {
             g.PlotBottom + RoundPosition(g.PlotHeight * y)};
 }
 
-// The values of a series as the cut-off calculator takes them: [series][1..n].
-std::vector<std::vector<double>> SeriesRows(int32_t series, const std::vector<double>& values) {
-    std::vector<std::vector<double>> rows(size_t(series) + 1);
-    rows[size_t(series)].reserve(values.size() + 1);
-    rows[size_t(series)].push_back(0);
-    rows[size_t(series)].insert(rows[size_t(series)].end(), values.begin(), values.end());
-    return rows;
-}
-
 void PrepareWeightingList(launch::OptForm& form) {
     form.Label(0)->setText(QStringLiteral("sensitivity:specificity weighting"));
     form.Label(1)->setText(QString());
@@ -101,22 +93,79 @@ void PrepareWeightingList(launch::OptForm& form) {
     launch::FillNumberList(form.Sel(0), 1.0, 9.0, 0.5, QStringLiteral("0.0"), 9, false);
 }
 
-// A marker on the device point just marked would add nothing to the picture, so each device
-// point is marked once. The curve is monotone, so a point once left never returns: however many
-// values, the curve draws no more points than the plot is wide and high.
-void DrawCurve(int32_t style, const std::vector<RocPoint>& points) {
+// The curve's points in logical units, each once. The curve is monotone, so a point once left
+// never returns: however many values, there are no more points than the plot is wide and high.
+std::vector<QPoint> CurveDevicePoints(const std::vector<RocPoint>& points) {
     const GraphState& g = Graph();
     std::vector<QPoint> at;
     at.reserve(size_t(std::max(g.PlotWidth, 0) + std::max(g.PlotHeight, 0)) + 1);
+    const double w = g.PlotWidth, h = g.PlotHeight;
+    // The points lie in the unit square, so each product lies within the plot's size, far below
+    // 2^51: adding and taking off 1.5 x 2^52 rounds it to the nearest whole number, halves to
+    // even, as RoundPosition's nearbyint does, without its call and its guards against NaN and
+    // overflow.
+    constexpr double kRound = 0x1.8p52;
+    auto round = [](double v) { return int32_t((v + kRound) - kRound); };
     for (const RocPoint& p : points) {
-        const QPoint q = UnitSquarePoint(p.x, p.y);
+        const QPoint q(g.PlotLeft + round(w * p.x), g.PlotBottom + round(h * p.y));
         if (at.empty() || q != at.back()) at.push_back(q);
     }
-    for (const QPoint& q : at) DrawPlotSymbol(q.x(), q.y(), 3, style);
+    return at;
+}
+
+int64_t Squared(QPoint d) { return int64_t(d.x()) * d.x() + int64_t(d.y()) * d.y(); }
+
+// The points to mark. Each marker is drawn over the ones before it; while each lies within its
+// outline's pen width of the one before, the last marker over any point of the band they make
+// covers it with its outline, so the band is solid and a marker between two such neighbours
+// adds nothing. Every point is kept where the curve steps further, and both ends always.
+std::vector<QPoint> MarkedPoints(const std::vector<QPoint>& at, int32_t penWidth) {
+    if (at.size() < 3) return at;
+    const int64_t reach = int64_t(penWidth) * penWidth;
+    std::vector<QPoint> marked{at.front()};
+    for (size_t i = 1; i + 1 < at.size(); ++i)
+        if (Squared(at[i + 1] - marked.back()) > reach) marked.push_back(at[i]);
+    marked.push_back(at.back());
+    return marked;
+}
+
+// The line's vertices: a point within half a logical unit of the segment between the vertices
+// either side of it lies within the rounding every point of the curve already has, so it is
+// passed over. Each vertex is a point of the curve.
+std::vector<QPoint> LineVertices(const std::vector<QPoint>& at) {
+    if (at.size() < 3) return at;
+    std::vector<QPoint> kept{at.front()};
+    size_t from = 0;
+    // Extends the segment from at[from] while every point it passes lies within half a unit.
+    auto straight = [&](size_t to) {
+        const QPoint d = at[to] - at[from];
+        const int64_t length = Squared(d);
+        for (size_t k = from + 1; k < to; ++k) {
+            const QPoint e = at[k] - at[from];
+            const int64_t cross = int64_t(d.x()) * e.y() - int64_t(d.y()) * e.x();
+            if (4 * cross * cross > length) return false;
+        }
+        return true;
+    };
+    for (size_t to = from + 2; to < at.size(); ++to) {
+        if (straight(to)) continue;
+        from = to - 1;
+        kept.push_back(at[from]);
+    }
+    kept.push_back(at.back());
+    return kept;
+}
+
+void DrawCurve(int32_t style, const std::vector<RocPoint>& points) {
+    const GraphState& g = Graph();
+    const std::vector<QPoint> at = CurveDevicePoints(points);
     if (at.empty()) return;
+    SelectGraphPen(g.SeriesStyles[style], true);
+    // The symbol's outline is drawn with the style's width + 1 (SelectGraphPen).
+    const int32_t penWidth = std::max(g.SeriesStyles[style].Width + 1, 1);
+    for (const QPoint& q : MarkedPoints(at, penWidth)) DrawPlotSymbol(q.x(), q.y(), 3, style, true);
     // The markers leave the style's solid pen selected; the line goes on in it.
-    MoveToPoint(at[0].x(), at[0].y());
-    for (size_t i = 1; i < at.size(); ++i) LineToPoint(at[i].x(), at[i].y());
+    DrawPolylineThrough(LineVertices(at));
 }
 
 // The series' rule, chart and optimum; false when the options dialog was cancelled.
@@ -152,12 +201,10 @@ bool RunSeries(RocRun& run, int32_t k, int32_t n, launch::OptForm& form) {
         const RocOptimum best = FindOptimumCutoff(r.data, rule, weight);
         r.cutoff = best.cutoff;
         r.counts = best.counts;
-        const int32_t n1 = int32_t(r.data.present.size()), n2 = int32_t(r.data.absent.size());
         RocCounts& c = r.counts;
-        RocReport(k, c.truePositives, c.falsePositives, c.falseNegatives, c.trueNegatives,
-                  c.sensitivity, c.specificity, r.cutoff, n2, n1, SeriesRows(k, r.data.absent),
-                  SeriesRows(k, r.data.present), weight, rule,
-                  n > 1 ? QStringLiteral(" for ") + r.label : QString());
+        RocReport(c.truePositives, c.falsePositives, c.falseNegatives, c.trueNegatives,
+                  c.sensitivity, c.specificity, r.cutoff, r.data.absent, r.data.present, weight,
+                  rule, n > 1 ? QStringLiteral(" for ") + r.label : QString());
         host.SetBusyCursor();
     }
     const std::vector<RocPoint> points = RocCurvePoints(r.data, rule);

@@ -3,6 +3,7 @@
 #include "platform/metafile/graph_canvas.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace korvane::platform::metafile {
 
@@ -16,6 +17,16 @@ WmfGraphCanvas::WmfGraphCanvas(const QString& path, int width, int height)
 void WmfGraphCanvas::setBrush(const WmfBrush& brush) {
     brush_ = brush;
     recorder_.setBrush(brush);
+}
+
+void WmfGraphCanvas::polyline(const std::vector<QPoint>& points) {
+    // A record holds at most 16,000 points; a longer line goes on in the next one from the
+    // point where it stopped.
+    constexpr size_t kPerRecord = 16000;
+    for (size_t from = 0; from + 1 < points.size(); from += kPerRecord - 1) {
+        const size_t to = std::min(points.size(), from + kPerRecord);
+        recorder_.polyline(std::vector<QPoint>(points.begin() + from, points.begin() + to));
+    }
 }
 
 bool WmfGraphCanvas::finish() {
@@ -53,6 +64,10 @@ void RecordingGraphCanvas::lineTo(int x, int y) {
 
 void RecordingGraphCanvas::polygon(const std::vector<QPoint>& points) {
     add(WmfPrimitive::Kind::Polygon, points);
+}
+
+void RecordingGraphCanvas::polyline(const std::vector<QPoint>& points) {
+    if (points.size() > 1) add(WmfPrimitive::Kind::Polyline, points);
 }
 
 void RecordingGraphCanvas::ellipse(int l, int t, int r, int b) {

@@ -30,6 +30,13 @@ public:
     virtual void polygon(const std::vector<QPoint>& points) = 0;
     virtual void ellipse(int left, int top, int right, int bottom) = 0;
     virtual void textOut(int x, int y, const QString& text) = 0;
+    // One open line through the points; where the current position stands afterwards is not
+    // defined. A canvas without its own polyline draws the segments.
+    virtual void polyline(const std::vector<QPoint>& points) {
+        if (points.size() < 2) return;
+        moveTo(points[0].x(), points[0].y());
+        for (size_t i = 1; i < points.size(); ++i) lineTo(points[i].x(), points[i].y());
+    }
 
     // Completes the drawing; false when the result could not be kept.
     virtual bool finish() = 0;
@@ -55,6 +62,7 @@ public:
     void polygon(const std::vector<QPoint>& points) override { recorder_.polygon(points); }
     void ellipse(int l, int t, int r, int b) override { recorder_.ellipse(l, t, r, b); }
     void textOut(int x, int y, const QString& text) override { recorder_.textOut(x, y, text); }
+    void polyline(const std::vector<QPoint>& points) override;
     bool finish() override;
 
 private:
@@ -88,6 +96,7 @@ public:
     void polygon(const std::vector<QPoint>& points) override;
     void ellipse(int l, int t, int r, int b) override;
     void textOut(int x, int y, const QString& text) override;
+    void polyline(const std::vector<QPoint>& points) override;
     bool finish() override;
 
 private:

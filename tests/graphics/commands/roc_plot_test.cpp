@@ -48,6 +48,8 @@ protected:
             ASSERT_NE(form, nullptr);
             cutoffCaptions << form->windowTitle();
             weightings << form->Label2->text();
+            seenNegatives = CurrentRocCutoffSeries().negatives;
+            seenPositives = CurrentRocCutoffSeries().positives;
             AcceptCutoffWindows(count - 1);
             form->Command1->click();
         });
@@ -64,7 +66,18 @@ protected:
                    d.points[0] == QPoint(centre.x() - radius, centre.y() + radius);
         });
     }
+    // The vertices of the one polyline drawn in the colour, logical units, y up.
+    static std::vector<QPoint> Polyline(const std::vector<Drawn>& all, WmfColor colour) {
+        std::vector<QPoint> vertices;
+        for (const Drawn& d : all)
+            if (d.kind == Kind::Polyline && d.pen.color == colour) {
+                EXPECT_TRUE(vertices.empty()) << "one polyline only";
+                vertices = d.points;
+            }
+        return vertices;
+    }
     QStringList cutoffCaptions, weightings;
+    std::vector<double> seenNegatives, seenPositives;  // what the last calculator counts
 };
 
 TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
@@ -106,6 +119,9 @@ TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
     EXPECT_EQ(rule.lists[0].entries.back(), QStringLiteral("9.0"));
     EXPECT_EQ(rule.lists[0].listIndex, 9);
     EXPECT_EQ(cutoffCaptions, QStringList{QStringLiteral("ROC Cut-Off Calculator")});
+    // The calculator counts the series sorted, from 1.
+    EXPECT_EQ(seenNegatives, (std::vector<double>{0, 1.2, 2.0, 3.1, 4.0, 4.5, 5.5}));
+    EXPECT_EQ(seenPositives, (std::vector<double>{0, 3.1, 4.5, 4.5, 6.0, 7.2}));
 
     // The graph: chance diagonal, legend, curve from (1, 1), and the optimum at 4.5 (sensitivity
     // 0.8, specificity 4/6 as the calculator shows it, 0.666667).
@@ -117,10 +133,15 @@ TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
     const std::vector<Drawn> all = Picture();
     EXPECT_TRUE(HasLine(all, P(0, 0), P(1, 1), WmfColor(g.SeriesStyles[10].Colour)));
     const WmfColor colour(g.SeriesStyles[0].Colour);
-    EXPECT_TRUE(HasLine(all, P(1, 1), P(5.0 / 6, 1), colour));  // cut-off 1.2 to 2.0
-    EXPECT_TRUE(HasLine(all, P(5.0 / 6, 1), P(4.0 / 6, 1), colour));
+    // The curve of cut-offs 1.2, 2.0, 3.1, 4.0, 4.5, 5.5, 6.0, 7.2, each point marked; the line
+    // runs through its corners, (5/6, 1) of cut-off 2.0 lying on the segment either side.
+    const std::vector<QPoint> corners = {P(1, 1),         P(4.0 / 6, 1),   P(3.0 / 6, 0.8),
+                                         P(2.0 / 6, 0.8), P(1.0 / 6, 0.4), P(0, 0.4),
+                                         P(0, 0.2)};
+    EXPECT_EQ(Polyline(all, colour), corners);
+    for (const QPoint& q : corners) EXPECT_TRUE(HasCircle(all, q, 3)) << q.x() << ", " << q.y();
+    EXPECT_TRUE(HasCircle(all, P(5.0 / 6, 1), 3));
     EXPECT_TRUE(HasCircle(all, P(1 - 0.666667, 0.8), 8));
-    EXPECT_TRUE(HasCircle(all, P(1, 1), 3));
     const int32_t top = g.PlotBottom + g.PlotHeight;
     const Drawn* legend = FindText(all, QStringLiteral("Marker(+ve), Control(-ve)"));
     ASSERT_NE(legend, nullptr);
@@ -173,27 +194,35 @@ TEST_F(RocPlotTest, OffsetSeriesProposeTheRuleOfTheirMeansWithoutTheOffset) {
     EXPECT_FALSE(rule.items[2].value);
 }
 
-// Thousands of values put many curve points on one device point. Each device point is marked
-// once, in curve order, and the line runs through them all: the picture that a marker on every
-// curve point draws.
-TEST_F(RocPlotTest, ManyValuesMarkEachDevicePointOnceAlongTheLine) {
+// Thousands of values put many curve points on one device point, and neighbouring points a
+// unit apart. A marker is drawn on the curve's ends and wherever the curve steps further than
+// its outline's pen width (2), and no two markers are further apart than that where the points
+// between them are closer: the band the markers make is solid, as a marker on every point
+// makes it. The line's vertices are points of the curve, and every point lies within half a
+// unit of the line.
+TEST_F(RocPlotTest, ManyValuesMarkTheCurveAsASolidBandAndLineThroughEveryPoint) {
     std::mt19937 random(93);
     std::normal_distribution<double> normal;
     QStringList present, absent;
     std::vector<double> x, y;
-    for (int i = 0; i < 2600; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         QStringList& column = i % 2 ? absent : present;
         std::vector<double>& values = i % 2 ? y : x;
-        // Two decimals: ties between and within the groups.
-        column << QString::number(normal(random) + (i % 2 ? 0 : 1), 'f', 2);
+        // Three decimals: a few ties between and within the groups.
+        column << QString::number(normal(random) + (i % 2 ? 0 : 1), 'f', 3);
         values.push_back(column.back().toDouble());
+    }
+    // Forty absent values tied inside the range: the curve steps 27 units there.
+    for (int i = 0; i < 40; ++i) {
+        absent << QStringLiteral("1.0005");
+        y.push_back(1.0005);
     }
     worksheet::WorksheetForm* book = Book({{"Marker", present}, {"Control", absent}});
     ASSERT_NE(book, nullptr);
     inputs->Queue(QStringLiteral("1"));
     options->Queue(OptionPress::Ok);
-    Select(1, 1, 1301);
-    Select(2, 2, 1301);
+    Select(1, 1, 4001);
+    Select(2, 2, 4041);
     AcceptCutoffWindows(1);
     Run(book, book->H_Graphics, QStringLiteral("&ROC"));
     EXPECT_TRUE(messages->Shown().empty());
@@ -205,29 +234,61 @@ TEST_F(RocPlotTest, ManyValuesMarkEachDevicePointOnceAlongTheLine) {
                        g.PlotBottom + RoundPosition(g.PlotHeight * p.y));
         if (points.empty() || q != points.back()) points.push_back(q);
     }
-    ASSERT_LT(points.size(), x.size() + y.size() - 1000);
+    ASSERT_LT(points.size(), x.size() + y.size() - 4000);
     const WmfColor colour(g.SeriesStyles[0].Colour);
-    std::vector<QPoint> marked, path;
-    // After the legend's marker and before the optimum's, the series' lines are the curve's.
-    for (const Drawn& d : Picture()) {
-        if (d.pen.color != colour || d.points.size() != 2) continue;
+    const std::vector<Drawn> all = Picture();
+    std::vector<QPoint> marked;
+    // After the legend's marker and before the optimum's, the series' markers are the curve's.
+    for (const Drawn& d : all) {
+        if (d.kind != Kind::Ellipse || d.pen.color != colour || d.points.size() != 2) continue;
         const QPoint span = d.points[1] - d.points[0];
-        if (d.kind == Kind::Ellipse && span == QPoint(17, -17)) break;
+        if (span == QPoint(17, -17)) break;
         // A marker of radius 3 spans (x - 3, y + 3) to (x + 4, y - 4).
-        if (d.kind == Kind::Ellipse && span == QPoint(7, -7))
-            marked.push_back(d.points[0] + QPoint(3, -3));
-        if (d.kind == Kind::Line && !marked.empty()) {
-            if (path.empty()) path.push_back(d.points[0]);
-            EXPECT_EQ(d.points[0], path.back());
-            path.push_back(d.points[1]);
-        }
+        if (span == QPoint(7, -7)) marked.push_back(d.points[0] + QPoint(3, -3));
     }
     // The legend's marker comes first.
     ASSERT_FALSE(marked.empty());
     EXPECT_EQ(marked.front(), QPoint(12, LegendMarkerY(1)));
     marked.erase(marked.begin());
-    EXPECT_EQ(marked, points);
-    EXPECT_EQ(path, points);
+    ASSERT_GE(marked.size(), 2u);
+    EXPECT_EQ(marked.front(), points.front());
+    EXPECT_EQ(marked.back(), points.back());
+    auto squared = [](QPoint d) { return d.x() * d.x() + d.y() * d.y(); };
+    // Each marker on a point of the curve, in its order; between two markers either nothing or
+    // points no further than the pen width from the one marked before.
+    size_t at = 0, far = 0;
+    for (size_t m = 1; m < marked.size(); ++m) {
+        const size_t before = at;
+        while (at < points.size() && points[at] != marked[m]) ++at;
+        ASSERT_LT(at, points.size()) << "marker " << m << " off the curve or out of order";
+        if (at > before + 1) {
+            EXPECT_LE(squared(marked[m] - marked[m - 1]), 4) << "marker " << m;
+        } else if (squared(points[at] - points[before]) > 4) {
+            ++far;
+        }
+    }
+    EXPECT_GT(far, 0u);                               // the gap's steps are marked at both ends
+    EXPECT_LT(marked.size() * 3, points.size() * 2);  // a unit apart, many add nothing
+
+    const std::vector<QPoint> line = Polyline(all, colour);
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line.front(), points.front());
+    EXPECT_EQ(line.back(), points.back());
+    // Every point within half a unit of the segment of the line that passes it.
+    size_t vertex = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (vertex + 1 < line.size() && points[i] == line[vertex + 1]) {
+            ++vertex;
+            continue;
+        }
+        ASSERT_LT(vertex + 1, line.size()) << "a vertex off the curve";
+        if (points[i] == line[vertex]) continue;
+        const QPoint d = line[vertex + 1] - line[vertex], e = points[i] - line[vertex];
+        const double cross = double(d.x()) * e.y() - double(d.y()) * e.x();
+        EXPECT_LE(cross * cross, squared(d) / 4.0) << "point " << i;
+    }
+    EXPECT_EQ(vertex + 1, line.size());
+    EXPECT_LT(line.size(), points.size());
 }
 
 // From the Nonparametric menu, two series at 90 %: the first without an optimum prints "*" in

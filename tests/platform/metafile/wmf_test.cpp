@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <functional>
 
+#include "platform/metafile/graph_canvas.h"
 #include "platform/metafile/windows1252.h"
 #include "platform/metafile/wmf_player.h"
 #include "platform/metafile/wmf_recorder.h"
@@ -150,6 +152,34 @@ TEST(WmfRecorder, ObjectTableStaysSmall) {
     const QByteArray b = rec.bytes();
     EXPECT_LE(u16(b, 10), 4);  // replaced objects are deleted, their slots reused
     EXPECT_EQ(WmfPicture::fromBytes(b).primitives().size(), 50u);
+}
+
+// A record holds at most 16,000 points: a longer line goes on in a second record from the point
+// where the first stopped, so that the two draw every segment once.
+TEST(WmfGraphCanvas, LongPolylineGoesOnInTheNextRecord) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WmfGraphCanvas canvas(dir.filePath(QStringLiteral("line.wmf")), 30000, 100);
+    ASSERT_TRUE(canvas.created());
+    std::vector<QPoint> line;
+    for (int i = 0; i < 20000; ++i) line.emplace_back(i, i % 2);
+    canvas.polyline(line);
+    canvas.polyline({QPoint(5, 5)});  // one point draws nothing
+    const WmfPicture picture = WmfPicture::fromBytes(canvas.recorder().bytes());
+    ASSERT_TRUE(picture.isValid()) << picture.error().toStdString();
+    std::vector<QPoint> joined;
+    int records = 0;
+    for (const WmfPrimitive& p : picture.primitives()) {
+        ASSERT_EQ(p.kind, WmfPrimitive::Kind::Polyline);
+        ++records;
+        if (!joined.empty()) {
+            EXPECT_EQ(p.points.front(), joined.back());
+            joined.pop_back();
+        }
+        joined.insert(joined.end(), p.points.begin(), p.points.end());
+    }
+    EXPECT_EQ(records, 2);
+    EXPECT_EQ(joined, line);
 }
 
 TEST(WmfPlayer, PlaysFilledShapesOntoAnImage) {
