@@ -392,12 +392,18 @@ bool RichTextEditorPrivate::ApplyFindText(const QString& findText) {
     return rtf->find(findText) >= 0;
 }
 
-int32_t RichTextEditorPrivate::InsertRtfBytes(const QByteArray& code, const QString& findText) {
+int32_t RichTextEditorPrivate::InsertRtfBytes(const QByteArray& code, const QString& findText,
+                                              const std::function<void()>& alongside) {
     rtf->setFocus();
     if (!ApplyFindText(findText)) return -1;
     SaveUndoSnapshot();
     lastFileError.clear();
-    if (const platform::richtext::RtfReadResult read = rtf->setSelRtf(code); !read.ok()) {
+    QTextCursor edit(rtf->document());
+    if (alongside) edit.beginEditBlock();
+    const platform::richtext::RtfReadResult read = rtf->setSelRtf(code);
+    if (read.ok() && alongside) alongside();
+    if (alongside) edit.endEditBlock();
+    if (!read.ok()) {
         lastFileError = read.error;
         return -1;
     }
@@ -835,7 +841,12 @@ int32_t RichTextEditor::InsertStringText(QString& txt, QString& findText) {
 }
 
 int32_t RichTextEditor::InsertStringRTF(QString& richtext, QString& findText) {
-    const int32_t result = d->InsertRtfBytes(rtfBytes(richtext), findText);
+    return InsertStringRTF(richtext, findText, {});
+}
+
+int32_t RichTextEditor::InsertStringRTF(QString& richtext, QString& findText,
+                                        const std::function<void()>& alongside) {
+    const int32_t result = d->InsertRtfBytes(rtfBytes(richtext), findText, alongside);
     // No file names what was refused, so the user is told here.
     if (result < 0 && !d->lastFileError.isEmpty())
         platform::dialogs::ShowCenteredMessage(d->lastFileError,

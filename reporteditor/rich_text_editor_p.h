@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,7 +50,8 @@ public:
     bool ApplyFontSize(float& size);
     void ApplyFontName(const QString& name);
     void ApplySizeText(const QString& text);
-    int32_t InsertRtfBytes(const QByteArray& rtf, const QString& findText);
+    int32_t InsertRtfBytes(const QByteArray& rtf, const QString& findText,
+                           const std::function<void()>& alongside = {});
     int32_t twipsToPixels(int32_t twips, bool vertical = false) const;
 
     void onBoxChange();
