@@ -381,8 +381,11 @@ void RichTextEditorPrivate::UpdateTools() {
     toolsBusy = false;
 }
 
-void RichTextEditorPrivate::SaveUndoSnapshot() {
-    snapshot.code = rtf->textRtf();
+void RichTextEditorPrivate::SaveUndoSnapshot(bool written) {
+    // Taken before each insertion: written out at once only where it must outlast changes,
+    // not the whole report at every result the report is given.
+    snapshot.unwritten = redraw && !written;
+    snapshot.code = snapshot.unwritten ? QByteArray() : rtf->textRtf();
     snapshot.length = rtf->selLength();
     snapshot.start = rtf->selStart();
 }
@@ -758,7 +761,7 @@ void RichTextEditor::setRedraw(bool redraw) {
         unlockWindowUpdate();
         d->redraw = true;
     } else {
-        d->SaveUndoSnapshot();
+        d->SaveUndoSnapshot(true);
         lockWindowUpdate(d->rtf);
         d->redraw = false;
     }
@@ -771,6 +774,8 @@ void RichTextEditor::Undo() {
         d->rtf->undo();
         return;
     }
+    if (d->snapshot.unwritten)
+        d->snapshot = {d->rtf->textRtf(), d->snapshot.start, d->snapshot.length, false};
     const UndoSnapshot saved = d->snapshot;
     setRedraw(false);
     d->rtf->setTextRtf(saved.code);
