@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -60,6 +61,27 @@ bool makeCurrent(int32_t slot) {
     reportOutputState().CurrentEditorHandle = f->Out->hWnd();
     services::SetLastReportWindowHandle(f->Out);
     return true;
+}
+
+// A box whose tables can be fitted within the read that brings them, as one edit laid out
+// once: one that wraps at its page, or whose scroll bar stays as it is. A box that wraps at
+// its window, its bar not yet shown, is fitted after the read, to the width the read leaves it
+// once it has shown the bar the text needs.
+bool FitsWithinRead(const RichTextBox* box) {
+    return box->rightMargin() > 0 || box->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
+           box->verticalScrollBar()->isVisible();
+}
+
+// The box's selection replaced by rtf; a refused read leaves it as it was.
+platform::richtext::RtfReadResult readAtSelection(RichTextBox* box, const QString& rtf) {
+    box->setFocus();
+    platform::richtext::RtfReadResult read = box->setSelRtf(rtfBytes(rtf));
+    if (read.ok()) box->setFontCharSet(0);  // the ANSI character set
+    return read;
+}
+
+void tellRefusal(const platform::richtext::RtfReadResult& read) {
+    platform::dialogs::ShowCenteredMessage(read.error, platform::dialogs::kStyleOkExclamation);
 }
 
 }  // namespace
@@ -142,8 +164,20 @@ void FlushReportText(QWidget* target) {
         MoveCaretToEnd(box);
         StartResultParagraph(box);
         const int from = box->textCursor().position();
-        InsertRtfAtSelection(box, buffer);
-        FitReportTables(box, from);
+        if (FitsWithinRead(box)) {
+            platform::richtext::RtfReadResult read;
+            {
+                QTextCursor edit(box->document());
+                edit.beginEditBlock();
+                read = readAtSelection(box, buffer);
+                if (read.ok()) FitReportTables(box, from);
+                edit.endEditBlock();
+            }
+            if (!read.ok()) tellRefusal(read);
+        } else {
+            InsertRtfAtSelection(box, buffer);
+            FitReportTables(box, from);
+        }
         MoveCaretToEnd(box);
     } else if (auto* editor = qobject_cast<RichTextEditor*>(target)) {
         QString text = buffer;
@@ -151,11 +185,21 @@ void FlushReportText(QWidget* target) {
         editor->CursorEnd();
         StartResultParagraph(editor);
         const int from = editor->RTFObj()->textCursor().position();
-        editor->InsertStringRTF(text, none);
-        FitReportTables(editor->RTFObj(), from);
+        InsertAndFitRtf(editor, text, from);
         editor->CursorEnd();
     }
     focusQuietly(target);
+}
+
+void InsertAndFitRtf(RichTextEditor* editor, QString& rtf, int from) {
+    RichTextBox* box = editor->RTFObj();
+    QString none;
+    if (FitsWithinRead(box)) {
+        editor->InsertStringRTF(rtf, none, [box, from] { FitReportTables(box, from); });
+        return;
+    }
+    editor->InsertStringRTF(rtf, none);
+    FitReportTables(box, from);
 }
 
 namespace {
@@ -250,12 +294,8 @@ void MoveCaretToEnd(RichTextBox* box) {
 
 int32_t InsertRtfAtSelection(RichTextBox* box, const QString& rtf) {
     if (!box) return 0;
-    box->setFocus();
-    if (const platform::richtext::RtfReadResult read = box->setSelRtf(rtfBytes(rtf)); !read.ok()) {
-        platform::dialogs::ShowCenteredMessage(read.error, platform::dialogs::kStyleOkExclamation);
-        return box->selStart();
-    }
-    box->setFontCharSet(0);  // the ANSI character set
+    if (const platform::richtext::RtfReadResult read = readAtSelection(box, rtf); !read.ok())
+        tellRefusal(read);
     return box->selStart();
 }
 

@@ -47,6 +47,10 @@ void FlushReportText(QWidget* target);
 // them to the window's width, and again whenever that width changes.
 void FitReportTables(platform::richtext::RichTextBox* box, int from);
 
+// The report's selection replaced by rtf, its tables from position from on fitted as
+// FitReportTables fits them. A refused read is said, as InsertStringRTF says it.
+void InsertAndFitRtf(reporteditor::RichTextEditor* editor, QString& rtf, int from);
+
 // Plain text at the end of a report chosen in the output chooser.
 void AppendTextToChosenReport(const QString& text);
 

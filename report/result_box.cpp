@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/result_box.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
@@ -30,6 +31,22 @@ namespace {
 namespace rt = platform::runtime;
 
 int32_t twips(double value) { return rt::CInt(value).value_or(0); }
+
+// The layout of a copy that is fitted and written out, never shown: it lays nothing out, where
+// the document's own would lay the whole copy out once made and again at every change.
+class UnshownLayout final : public QAbstractTextDocumentLayout {
+public:
+    explicit UnshownLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
 
 // Copy or cut through the box's own clipboard path with the help markers filtered out of
 // what leaves it; more than one character selected, else the clipboard is left as the box
@@ -120,13 +137,15 @@ void CopyResultBoxToReport(RichTextBox* box, int32_t helpContext) {
     // The tables go as the template wrote them, not as the box's window width broke them:
     // the report fits them to its own page.
     const std::unique_ptr<QTextDocument> unfitted(box->document()->clone());
+    auto* layout = new UnshownLayout(unfitted.get());
+    layout->setPaintDevice(
+        box->document()->documentLayout()->paintDevice());  // as the box measures
+    unfitted->setDocumentLayout(layout);
     platform::richtext::FitTabColumns(unfitted.get(), 0, unfitted->characterCount(), 0);
     QString rtf = EndWithBlankParagraph(QString::fromLatin1(
         platform::richtext::writeRtf(*unfitted, 0, unfitted->characterCount() - 1)));
-    QString none;
-    editor->InsertStringRTF(rtf, none);
     // The tables now have the report's width to keep within.
-    FitReportTables(editor->RTFObj(), from);
+    InsertAndFitRtf(editor, rtf, from);
     editor->CursorEnd();
     editor->setProperty("HelpContextID", helpContext);
     box->setSelLength(0);

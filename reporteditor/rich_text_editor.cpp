@@ -381,8 +381,11 @@ void RichTextEditorPrivate::UpdateTools() {
     toolsBusy = false;
 }
 
-void RichTextEditorPrivate::SaveUndoSnapshot() {
-    snapshot.code = rtf->textRtf();
+void RichTextEditorPrivate::SaveUndoSnapshot(bool written) {
+    // Taken before each insertion: written out at once only where it must outlast changes,
+    // not the whole report at every result the report is given.
+    snapshot.unwritten = redraw && !written;
+    snapshot.code = snapshot.unwritten ? QByteArray() : rtf->textRtf();
     snapshot.length = rtf->selLength();
     snapshot.start = rtf->selStart();
 }
@@ -392,12 +395,18 @@ bool RichTextEditorPrivate::ApplyFindText(const QString& findText) {
     return rtf->find(findText) >= 0;
 }
 
-int32_t RichTextEditorPrivate::InsertRtfBytes(const QByteArray& code, const QString& findText) {
+int32_t RichTextEditorPrivate::InsertRtfBytes(const QByteArray& code, const QString& findText,
+                                              const std::function<void()>& alongside) {
     rtf->setFocus();
     if (!ApplyFindText(findText)) return -1;
     SaveUndoSnapshot();
     lastFileError.clear();
-    if (const platform::richtext::RtfReadResult read = rtf->setSelRtf(code); !read.ok()) {
+    QTextCursor edit(rtf->document());
+    if (alongside) edit.beginEditBlock();
+    const platform::richtext::RtfReadResult read = rtf->setSelRtf(code);
+    if (read.ok() && alongside) alongside();
+    if (alongside) edit.endEditBlock();
+    if (!read.ok()) {
         lastFileError = read.error;
         return -1;
     }
@@ -752,7 +761,7 @@ void RichTextEditor::setRedraw(bool redraw) {
         unlockWindowUpdate();
         d->redraw = true;
     } else {
-        d->SaveUndoSnapshot();
+        d->SaveUndoSnapshot(true);
         lockWindowUpdate(d->rtf);
         d->redraw = false;
     }
@@ -765,6 +774,8 @@ void RichTextEditor::Undo() {
         d->rtf->undo();
         return;
     }
+    if (d->snapshot.unwritten)
+        d->snapshot = {d->rtf->textRtf(), d->snapshot.start, d->snapshot.length, false};
     const UndoSnapshot saved = d->snapshot;
     setRedraw(false);
     d->rtf->setTextRtf(saved.code);
@@ -835,7 +846,12 @@ int32_t RichTextEditor::InsertStringText(QString& txt, QString& findText) {
 }
 
 int32_t RichTextEditor::InsertStringRTF(QString& richtext, QString& findText) {
-    const int32_t result = d->InsertRtfBytes(rtfBytes(richtext), findText);
+    return InsertStringRTF(richtext, findText, {});
+}
+
+int32_t RichTextEditor::InsertStringRTF(QString& richtext, QString& findText,
+                                        const std::function<void()>& alongside) {
+    const int32_t result = d->InsertRtfBytes(rtfBytes(richtext), findText, alongside);
     // No file names what was refused, so the user is told here.
     if (result < 0 && !d->lastFileError.isEmpty())
         platform::dialogs::ShowCenteredMessage(d->lastFileError,

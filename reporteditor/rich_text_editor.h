@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "reporteditor/korvane_ed_export.h"
@@ -81,6 +82,11 @@ public:
     int32_t InsertStringHidden(QString& txth, QString& lf);
     int32_t InsertStringText(QString& txt, QString& findText);
     int32_t InsertStringRTF(QString& richtext, QString& findText);
+    // As InsertStringRTF, with alongside run once the text is in, in the same edit of the
+    // document: where it changes what was inserted (fits its tables), the report is laid out
+    // once for both, not once as read and again as changed. A refused read is not followed.
+    int32_t InsertStringRTF(QString& richtext, QString& findText,
+                            const std::function<void()>& alongside);
     int32_t SaveFileRTF(QString& fileName);
     // The system's reason for the last failed SaveFileRTF ("No space left on device"), empty
     // after a save that worked; or why the last OpenFileRTF or InsertFileRTF refused the

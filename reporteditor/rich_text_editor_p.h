@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,9 @@ struct UndoSnapshot {
     QByteArray code;
     int32_t start = -1;  // -1: no snapshot
     int32_t length = 0;
+    // The snapshot is the text as it stands, written when Undo needs it: taken while the
+    // window is drawn, it lasts only until the text next changes (see onBoxChange).
+    bool unwritten = false;
 };
 
 class RichTextEditorPrivate {
@@ -42,14 +46,17 @@ public:
     void UpdateTools();
     void ReadParagraphState();
     void DrawRuler(bool reload);
-    void SaveUndoSnapshot();
+    // written: the text written out now, as a snapshot that must outlast the changes that
+    // follow it (the window's drawing is about to stop).
+    void SaveUndoSnapshot(bool written = false);
     // Empty find text: keep the selection; else select the found text. False when not found.
     bool ApplyFindText(const QString& findText);
     // false when the box refused the size and left the text as it was
     bool ApplyFontSize(float& size);
     void ApplyFontName(const QString& name);
     void ApplySizeText(const QString& text);
-    int32_t InsertRtfBytes(const QByteArray& rtf, const QString& findText);
+    int32_t InsertRtfBytes(const QByteArray& rtf, const QString& findText,
+                           const std::function<void()>& alongside = {});
     int32_t twipsToPixels(int32_t twips, bool vertical = false) const;
 
     void onBoxChange();

@@ -100,12 +100,20 @@ std::vector<PairRanks> AllPairRanks(const std::vector<double>& ranks,
     return pairs;
 }
 
+// The cells of all the groups, missing ones included: room for the pooled values at once.
+size_t CellCount(const std::vector<GroupCells>& groups) {
+    size_t n = 0;
+    for (const GroupCells& g : groups) n += g.size();
+    return n;
+}
+
 }  // namespace
 
 KruskalWallisResult ComputeKruskalWallis(const std::vector<GroupCells>& groups) {
     KruskalWallisResult r;
     r.H = r.P = kMissing;
     std::vector<double> pooled;
+    pooled.reserve(CellCount(groups));
     for (const GroupCells& g : groups) {
         const std::vector<double> v = Present(g);
         r.groupSizes.push_back(int32_t(v.size()));
@@ -169,6 +177,7 @@ KruskalWallisComparisons CompareKruskalWallisGroups(const std::vector<GroupCells
     // The joint ranks of the table when it was ranked; else those of the groups as given.
     std::vector<int32_t> sizes;
     std::vector<double> pooled;
+    pooled.reserve(CellCount(groups));
     for (const GroupCells& g : groups) {
         const std::vector<double> v = Present(g);
         sizes.push_back(int32_t(v.size()));

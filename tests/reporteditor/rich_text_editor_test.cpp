@@ -185,6 +185,41 @@ TEST_F(EditorTest, UndoSnapshotAlternates) {
     EXPECT_EQ(ed.TextString(), QString());
 }
 
+// The snapshot an insertion takes: with the window drawn, an insertion that changes the report
+// voids it (Undo is the box's own and takes the result back); one the report refuses leaves
+// it, and Undo gives back the report as it stood, its selection too. Taken with the drawing
+// stopped, it outlasts the changes that follow it.
+TEST_F(EditorTest, UndoAfterAnInsertionTheReportTookOrRefused) {
+    platform::dialogs::ScopedScriptedMessages messages;
+    appendRtf("{\\rtf1 first result\\par }");
+    appendRtf("{\\rtf1 second result\\par }");
+    ed.Undo();
+    EXPECT_EQ(ed.TextString(), QStringLiteral("first result\r"));
+
+    QByteArray tall = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs3168 ";
+    for (int i = 0; i < 4000; ++i) tall += "x\\par ";
+    tall += "}";
+    const QString before = ed.TextString();
+    box->setSelStart(2);
+    box->setSelLength(3);
+    QString code = QString::fromLatin1(tall), none;
+    EXPECT_LT(ed.InsertStringRTF(code, none), 0);
+    EXPECT_EQ(messages->Shown().size(), 1u);
+    box->setSelStart(0);
+    ed.Undo();
+    EXPECT_EQ(ed.TextString(), before);
+    EXPECT_EQ(box->selStart(), 2);
+    EXPECT_EQ(box->selLength(), 3);
+
+    ed.setRedraw(false);
+    appendRtf("{\\rtf1 third result\\par }");
+    appendRtf("{\\rtf1 fourth result\\par }");
+    ed.setRedraw(true);
+    ed.Undo();
+    EXPECT_EQ(ed.TextString(), before + QStringLiteral("third result\r"))
+        << "the last insertion, made while the drawing stopped, goes";
+}
+
 TEST_F(EditorTest, SelectTextAndCaret) {
     ed.CursorEnd();
     EXPECT_EQ(box->selStart(), 0);

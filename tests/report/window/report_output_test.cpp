@@ -19,7 +19,10 @@
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 #include "report/graph_picture.h"
+#include "report/report_text.h"
 #include "report/result_box.h"
 #include "report_window_fixture.h"
 
@@ -271,6 +274,115 @@ TEST_F(ReportOutput, AResultStartsItsOwnParagraphAfterTheUsersText) {
         f->Unload();
         delete f;
     }
+}
+
+// A table written into a report: read and fitted to the page in one edit, it is what a read
+// followed by a fit of its own makes, laid out as a fresh layout lays it out; one Undo takes
+// the whole result back. Into a result box whose scroll bar is up, the same.
+TEST_F(ReportOutput, ATableReadAndFittedInOneEditIsWhatAReadThenAFitMake) {
+    // Labels wider than the template's first column, and a heading wide enough to break at
+    // the page: the fit moves the stops and breaks cells.
+    QByteArray rows;
+    for (int i = 0; i < 60; ++i)
+        rows += "Group " + QByteArray::number(i) + " against the pooled remainder of the sample" +
+                "\\tab " + QByteArray::number(1.25 * i) + "\\tab 0.00" + QByteArray::number(i) +
+                "\\par ";
+    const QString fragment = QString::fromLatin1(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\pard\\tx1400\\tx2800 Comparison of "
+        "the groups two at a time\\tab Mean difference of the ranks\\tab Adjusted P value "
+        "(Dwass-Steel-Critchlow-Fligner)\\par " +
+        rows + "}");
+    // What a read and then a fit, each an edit of its own, make of the fragment at `from`.
+    const auto readThenFit = [&](QWidget* target, RichTextBox* box, int from) {
+        QString rtf = FinishReportFragment(fragment, target->property("HelpContextID").toInt());
+        if (auto* editor = qobject_cast<reporteditor::RichTextEditor*>(target)) {
+            QString none;
+            editor->InsertStringRTF(rtf, none);
+        } else {
+            InsertRtfAtSelection(box, rtf);
+        }
+        FitReportTables(box, from);
+    };
+    const auto laidOutAfresh = [](const QTextDocument* doc) {
+        std::unique_ptr<QTextDocument> fresh(doc->clone());
+        return fresh->documentLayout()->documentSize();
+    };
+
+    ReportForm* expected = NewReport();
+    expected->show();
+    expected->Out->CursorEnd();
+    readThenFit(expected->Out, expected->Out->RTFObj(), 0);
+    ReportForm* f = NewReport();
+    f->show();
+    f->Out->CursorEnd();
+    RichTextBox* box = f->Out->RTFObj();
+    reportBuffers().ReportOutputBuffer = fragment;
+    FlushReportText(f->Out);
+    EXPECT_EQ(f->Out->RTFString(), expected->Out->RTFString());
+    EXPECT_TRUE(box->text().contains("Adjusted P value"));
+    EXPECT_EQ(box->document()->documentLayout()->documentSize(), laidOutAfresh(box->document()));
+    EXPECT_TRUE(box->verticalScrollBar()->isVisible()) << "the text needs the bar";
+    box->document()->undo();
+    EXPECT_EQ(box->text(), QString()) << "one Undo takes the whole result back";
+
+    // A result box that wraps at its window, its bar already up.
+    QWidget window;
+    window.resize(700, 300);
+    auto* results = new RichTextBox(&window);
+    results->resize(700, 300);
+    MarkAsResultBox(results, 5);
+    ApplyResultBoxFormat(results);
+    window.show();
+    reportBuffers().ReportOutputBuffer = fragment;
+    FlushReportText(results);
+    ASSERT_TRUE(results->verticalScrollBar()->isVisible());
+    RichTextBox twoSteps(&window);
+    twoSteps.resize(700, 300);
+    MarkAsResultBox(&twoSteps, 5);
+    ApplyResultBoxFormat(&twoSteps);
+    twoSteps.show();
+    reportBuffers().ReportOutputBuffer = fragment;
+    FlushReportText(&twoSteps);
+    ASSERT_TRUE(twoSteps.verticalScrollBar()->isVisible());
+    // The second table: read and fitted in one edit into the box whose bar is up, against a
+    // read and a fit of their own.
+    reportBuffers().ReportOutputBuffer = fragment;
+    FlushReportText(results);
+    MoveCaretToEnd(&twoSteps);
+    StartResultParagraph(&twoSteps);
+    readThenFit(&twoSteps, &twoSteps, twoSteps.textCursor().position());
+    EXPECT_EQ(QString::fromLatin1(platform::richtext::writeRtf(*results->document())),
+              QString::fromLatin1(platform::richtext::writeRtf(*twoSteps.document())));
+    EXPECT_EQ(results->document()->documentLayout()->documentSize(),
+              laidOutAfresh(results->document()));
+}
+
+// A result too tall to lay out, read into a report in the edit that would fit it: refused
+// whole, said once, the report as it was and its Undo still its own.
+TEST_F(ReportOutput, AResultTooTallToLayOutLeavesTheReportAsItWas) {
+    ReportForm* f = NewReport();
+    f->show();
+    reportBuffers().ReportOutputBuffer =
+        "{\\rtf1\\ansi \\pard\\tx1400 Group\\tab Mean\\par A\\tab 1.5\\par }";
+    FlushReportText(f->Out);
+    const QString before = f->Out->RTFString();
+    QString tall = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs3168 \\pard\\tx1400 ";
+    for (int i = 0; i < 4000; ++i) tall += "x\\tab y\\par ";
+    tall += "}";
+    reportBuffers().ReportOutputBuffer = tall;
+    FlushReportText(f->Out);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QString::fromLatin1(platform::richtext::kRtfTooLongMessage));
+    EXPECT_EQ(f->Out->RTFString(), before);
+    RichTextBox* box = f->Out->RTFObj();
+    EXPECT_EQ(box->document()->documentLayout()->documentSize().height(),
+              std::unique_ptr<QTextDocument>(box->document()->clone())
+                  ->documentLayout()
+                  ->documentSize()
+                  .height());
+    while (box->document()->isUndoAvailable()) box->document()->undo();
+    EXPECT_EQ(box->text(), QString());
 }
 
 // --- a graph in the report window, as the user selects and copies it -------------------------
