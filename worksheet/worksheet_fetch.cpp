@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "numeric/huge_pages.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
@@ -44,10 +45,11 @@ void Prepare(int32_t count, int32_t rows) {
     d.Bounds.DataMaxRows = 0;
     d.Bounds.DataMinRows = rows;
     // Each column filled where it lies: a filled column copied into each would write every
-    // value twice.
+    // value twice. A fetch of a million rows first touches 8 MB a column, on huge pages one
+    // fault in place of 512.
     d.DataMatrix.resize(size_t(std::max(count, 0)));
     for (auto& column : d.DataMatrix) {
-        column.assign(size_t(rows) + 1, MissingValue);
+        numeric::AssignOnHugePages(column, size_t(rows) + 1, MissingValue);
         column[0] = 0;
     }
     d.ColumnRecords.assign(size_t(std::max(count, 0)), ColumnRecord{});
