@@ -36,7 +36,8 @@ namespace {
 // The widths of texts in one font, as QFontMetricsF measures them. The numbers shown do not
 // fit their cells more often than not (a fetched column's full precision), and each cell then
 // tries a dozen roundings: a shaped measure of each, at every paint, cost more than the paint.
-// The widths kept are those of the cells in view, so a later paint measures nothing.
+// The widths measured last are kept (up to 16384), so a repaint of the same cells measures
+// nothing.
 class TextWidths {
 public:
     void setFont(const QFont& font) {
