@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "numeric/huge_pages.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
@@ -38,17 +39,25 @@ void FocusWorkbook() {
     if (WorksheetForm* form = workbookTable().currentWorkbook()) form->setFocus();
 }
 
-void Prepare(int32_t count, int32_t rows) {
+// The fetch's columns, rows + 1 entries each: filled with MissingValue (element 0 with 0), or,
+// when filled is false, empty with room for them, for a read that writes each entry in order.
+void Prepare(int32_t count, int32_t rows, bool filled) {
     AnalysisData& d = analysisData();
     d.Bounds.DataLastColumn = count - 1;
     d.Bounds.DataMaxRows = 0;
     d.Bounds.DataMinRows = rows;
     // Each column filled where it lies: a filled column copied into each would write every
-    // value twice.
+    // value twice. A fetch of a million rows first touches 8 MB a column, on huge pages one
+    // fault in place of 512.
     d.DataMatrix.resize(size_t(std::max(count, 0)));
     for (auto& column : d.DataMatrix) {
-        column.assign(size_t(rows) + 1, MissingValue);
-        column[0] = 0;
+        if (filled) {
+            numeric::AssignOnHugePages(column, size_t(rows) + 1, MissingValue);
+            column[0] = 0;
+        } else {
+            column.clear();
+            numeric::ReserveOnHugePages(column, size_t(std::max(rows, 0)) + 1);
+        }
     }
     d.ColumnRecords.assign(size_t(std::max(count, 0)), ColumnRecord{});
 }
@@ -71,6 +80,9 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
         LocateColumnData(book, k, rowCount, s.firstRows, s.columns, firstRow, column);
         const int32_t top = s.firstRows[size_t(k)];
         spans.push_back({column, top, rowCount});
+        // The column is written in order, each entry once: a fill with MissingValue before
+        // the read would write a million rows twice.
+        out.push_back(0);
         int32_t m = 0;
         double sum = 0;
         if (mode == 1) {
@@ -79,9 +91,11 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
             // out.
             book.current().forEachNumber(column, top, top + rowCount - 1, [&](int32_t, double v) {
                 if (v == MissingValue || v == MissingMarkerValue) return;
-                out[size_t(++m)] = v;
+                out.push_back(v);
                 sum += v;
             });
+            m = int32_t(out.size()) - 1;
+            out.resize(size_t(s.maxRowCount) + 1, MissingValue);
             rec.Sum = sum;
             if (m == 0) {
                 dialogs::ClearBusyCursor();
@@ -93,8 +107,8 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
         } else {
             // Rows stay in place from the top of the data: an empty first cell is a missing
             // value like an empty cell further down, not a shorter column. Read block by block:
-            // every cell that ReadCellNumber does not read as a number is already MissingValue
-            // in out.
+            // every cell that ReadCellNumber does not read as a number is left MissingValue in
+            // out.
             rec.FirstRow = top;
             const int32_t bottom = top + rowCount - 1;
             int32_t last = top - 1;  // the last row that ReadCellNumber reads as not MissingValue
@@ -102,9 +116,12 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
                 if (v == MissingValue) return;
                 last = r;
                 if (v == MissingMarkerValue) return;
-                out[size_t(r - top + 1)] = v;
+                const size_t at = size_t(r - top + 1);
+                if (out.size() < at) out.resize(at, MissingValue);
+                out.push_back(v);
                 sum += v;
             });
+            out.resize(size_t(s.maxRowCount) + 1, MissingValue);
             // Below the last number only a missing mark ("*" text) keeps its row.
             for (int32_t r = bottom; r > last; --r)
                 if (ReadCellNumber(book, r, column) != MissingValue) {
@@ -164,7 +181,8 @@ bool ReadSelectedColumns(const Workbook& book, int32_t mode, ColumnSelection sel
     std::vector<FetchedSpan>& spans = SpansStore();
     spans.clear();
     try {
-        Prepare(selection.count, selection.maxRowCount);
+        const bool numeric = mode == 1 || mode == 2;
+        Prepare(selection.count, selection.maxRowCount, !numeric);
         if (selection.count <= 0 || selection.maxRowCount <= 0) return false;
         if (mode == 1 || mode == 2) return ReadNumeric(book, mode, selection, spans);
         if (mode >= 3 && mode <= 6)

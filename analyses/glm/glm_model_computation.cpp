@@ -69,26 +69,27 @@ bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOption
     s.Labels.assign(size_t(m) + 1, QString());
     for (int32_t k = 1; k <= m; ++k) s.Labels[size_t(k)] = RecordTitle(d, k + 2);
     // Sized once for the rows given, so that each is written once; a row's predictors are read
-    // once, into its place in the design, which a row with one missing leaves to the next.
+    // once, into a row of its own that the design takes when none is missing. The design is
+    // not sized first: at a million rows its zeros alone are 80 MB of writes.
     numeric::ReserveOnHugePages(s.Trials, size_t(n));
     numeric::ReserveOnHugePages(s.Responses, size_t(n));
     numeric::ReserveOnHugePages(s.PriorWeights, size_t(n));
     numeric::ReserveOnHugePages(s.SourceRows, size_t(n));
     numeric::ReserveOnHugePages(s.Design, size_t(n) * size_t(m));
-    s.Design.resize(size_t(n) * size_t(m));
     std::vector<Cells> predictors;
     for (int32_t c = 3; c <= m + 2; ++c) predictors.emplace_back(d, c);
     const Cells weights(d, 2), numbers(d, m + 3);
+    std::vector<double> row(static_cast<size_t>(m));
     int32_t j = 0;
     for (int32_t r = 1; r <= n; ++r) {
         bool ok = complete(r);
         if (s.UseWeights && weights[r] == MissingValue) ok = false;
-        double* row = s.Design.data() + size_t(j) * size_t(m);
         for (size_t c = 0; c < predictors.size() && ok; ++c) {
             row[c] = predictors[c][r];
             ok = row[c] != MissingValue;
         }
         if (!ok) continue;
+        s.Design.insert(s.Design.end(), row.begin(), row.end());
         ++j;
         take(r);
         s.PriorWeights.push_back(s.UseWeights ? weights[r] : 1.0);

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QHoverEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrinter>
@@ -13,7 +16,11 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/dialogs/print_dialog.h"
 #include "platform/grid/cell_clip.h"
@@ -25,6 +32,74 @@
 namespace korvane::platform::grid {
 
 namespace {
+
+// The widths of texts in one font, as QFontMetricsF measures them. The numbers shown do not
+// fit their cells more often than not (a fetched column's full precision), and each cell then
+// tries a dozen roundings: a shaped measure of each, at every paint, cost more than the paint.
+// The widths measured last are kept (up to 16384), so a repaint of the same cells measures
+// nothing.
+class TextWidths {
+public:
+    void setFont(const QFont& font) {
+        if (m_metrics && m_font == font) return;
+        m_font = font;
+        m_metrics.emplace(font);
+        m_widths.clear();
+        m_characters.clear();
+    }
+    const QFontMetricsF& metrics() const { return *m_metrics; }
+    qreal operator()(const QString& text) {
+        if (const auto it = m_widths.constFind(text); it != m_widths.constEnd()) return *it;
+        if (m_widths.size() >= kKept) m_widths.clear();
+        const qreal width = m_metrics->horizontalAdvance(text);
+        m_widths.insert(text, width);
+        return width;
+    }
+    qreal operator()(QChar c) { return advance(c); }
+    // True when text is surely wider than room: the sum of its characters' own advances is
+    // well past it (kerning moves a pair by a fraction of a character).
+    bool surelyWider(const QString& text, qreal room) {
+        qreal sum = 0;
+        for (const QChar c : text) sum += advance(c);
+        return sum > 1.25 * room + 4;
+    }
+
+private:
+    qreal advance(QChar c) {
+        auto it = m_characters.constFind(c);
+        if (it == m_characters.constEnd())
+            it = m_characters.insert(c, m_metrics->horizontalAdvance(c));
+        return *it;
+    }
+    static constexpr qsizetype kKept = 1 << 14;
+    QFont m_font;
+    std::optional<QFontMetricsF> m_metrics;
+    QHash<QString, qreal> m_widths;
+    QHash<QChar, qreal> m_characters;
+};
+
+QString hashesThatFit(int room, qreal hash) {
+    return QString(std::max(1, int(room / std::max<qreal>(1, hash))), QLatin1Char('#'));
+}
+
+QString roundedText(double value, int digits, bool exponent, QChar decimal);
+
+// NumberTextThatFits with the widths measured by width(text) (and width(QChar)); surelyWider(text)
+// may say a text does not fit without measuring it.
+template <class Width, class SurelyWider>
+QString numberTextThatFits(double value, const QString& text, bool general, QChar decimal, int room,
+                           Width&& width, SurelyWider&& surelyWider) {
+    if (width(text) <= room) return text;
+    if (!general || !std::isfinite(value)) return hashesThatFit(room, width(QChar(u'#')));
+    // The most significant digits that fit; plain decimals before the exponent form at a tie.
+    for (int digits = 15; digits >= 1; --digits)
+        for (const bool exponent : {false, true}) {
+            const QString rounded = roundedText(value, digits, exponent, decimal);
+            if (!rounded.isEmpty() && !surelyWider(rounded) && width(rounded) <= room)
+                return rounded;
+        }
+    return hashesThatFit(room, width(QChar(u'#')));
+}
 
 // Shows the dates and numbers of cells as DateTextThatFits and NumberTextThatFits give them:
 // never cut short.
@@ -42,21 +117,212 @@ protected:
         const int margin =
             style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
         const int room = option->rect.width() - 2 * margin;
-        const QFontMetricsF metrics(option->font);
+        m_widths.setFont(option->font);
         const QString& code = m_book->cellStyle(row, column).numberFormat;
         if (isDateFormat(code)) {
-            option->text = DateTextThatFits(option->text, room, metrics);
+            option->text = DateTextThatFits(option->text, room, m_widths.metrics());
             return;
         }
         const bool general =
             code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
-        option->text = NumberTextThatFits(m_book->current().numberAt(row, column), option->text,
-                                          general, m_book->decimalSeparator(), room, metrics);
+        option->text = numberTextThatFits(
+            m_book->current().numberAt(row, column), option->text, general,
+            m_book->decimalSeparator(), room, m_widths,
+            [this, room](const QString& t) { return m_widths.surelyWider(t, room); });
     }
 
 private:
     Workbook* m_book;
+    mutable TextWidths m_widths;
 };
+
+// A heading bar that tells the selected and the touched sections from the selection's ranges.
+// Qt's own asks the model for every row of a selected column (every column of a selected row)
+// at each paint, which at a million rows costs a tenth of a second per paint. Every cell of the
+// grid is selectable, so a column is selected when the ranges over it cover all its rows.
+class SelectionHeader final : public QHeaderView {
+public:
+    explicit SelectionHeader(Qt::Orientation orientation, QWidget* parent = nullptr)
+        : QHeaderView(orientation, parent) {
+        // As a table view sets up its own headers.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        m_ranges = selectionNow();
+        m_painting = true;
+        QHeaderView::paintEvent(event);
+        m_painting = false;
+        m_ranges.clear();
+    }
+
+    bool viewportEvent(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::HoverEnter:
+            case QEvent::HoverMove:
+                m_hover = logicalIndexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+                break;
+            case QEvent::Leave:
+            case QEvent::HoverLeave:
+                m_hover = -1;
+                break;
+            case QEvent::ContextMenu:
+                m_pressed = -1;
+                break;
+            default:
+                break;
+        }
+        return QHeaderView::viewportEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        QHeaderView::mousePressEvent(event);
+        // A press on a section's edge resizes it (the header shows the split cursor there).
+        const Qt::CursorShape shape = viewport()->cursor().shape();
+        if (event->button() == Qt::LeftButton && shape != Qt::SplitHCursor &&
+            shape != Qt::SplitVCursor)
+            m_pressed = logicalIndexAt(event->position().toPoint());
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_pressed != -1 && (event->buttons() & Qt::LeftButton)) {
+            const int at = logicalIndexAt(event->position().toPoint());
+            if (at != -1) m_pressed = at;
+        }
+        QHeaderView::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_pressed = -1;
+        QHeaderView::mouseReleaseEvent(event);
+    }
+
+    // As QHeaderView fills it, with the selection read from the ranges.
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override {
+        if (option == nullptr) return;
+        const QList<QItemSelectionRange> now =
+            m_painting ? QList<QItemSelectionRange>{} : selectionNow();
+        const QList<QItemSelectionRange>& ranges = m_painting ? m_ranges : now;
+        QStyle::State state = QStyle::State_None;
+        if (window()->isActiveWindow()) state |= QStyle::State_Active;
+        if (sectionsClickable()) {
+            if (logical == m_hover) state |= QStyle::State_MouseOver;
+            if (logical == m_pressed)
+                state |= QStyle::State_Sunken;
+            else if (highlightSections()) {
+                if (touched(ranges, logical)) state |= QStyle::State_On;
+                if (whole(ranges, logical)) state |= QStyle::State_Sunken;
+            }
+        }
+        if (isSortIndicatorShown() && sortIndicatorSection() == logical)
+            option->sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? QStyleOptionHeader::SortDown
+                                        : QStyleOptionHeader::SortUp;
+        const Qt::Orientation o = orientation();
+        const QAbstractItemModel* m = model();
+        const QVariant alignment = m->headerData(logical, o, Qt::TextAlignmentRole);
+        option->section = logical;
+        option->state |= state;
+        option->textAlignment =
+            alignment.isValid() ? Qt::Alignment(alignment.toInt()) : defaultAlignment();
+        option->iconAlignment = Qt::AlignVCenter;
+        option->text = m->headerData(logical, o, Qt::DisplayRole).toString();
+        const QVariant decoration = m->headerData(logical, o, Qt::DecorationRole);
+        option->icon = qvariant_cast<QIcon>(decoration);
+        if (option->icon.isNull()) option->icon = qvariant_cast<QPixmap>(decoration);
+        const QVariant font = m->headerData(logical, o, Qt::FontRole);
+        if (font.isValid() && font.canConvert<QFont>())
+            option->fontMetrics = QFontMetrics(qvariant_cast<QFont>(font));
+        const QVariant foreground = m->headerData(logical, o, Qt::ForegroundRole);
+        if (foreground.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::ButtonText, qvariant_cast<QBrush>(foreground));
+        const QVariant background = m->headerData(logical, o, Qt::BackgroundRole);
+        if (background.canConvert<QBrush>()) {
+            option->palette.setBrush(QPalette::Button, qvariant_cast<QBrush>(background));
+            option->palette.setBrush(QPalette::Window, qvariant_cast<QBrush>(background));
+        }
+        const int visual = visualIndex(logical);
+        const int size = sectionSize(logical), start = sectionPosition(logical);
+        const bool first = size > 0 && start == 0;
+        const bool last = size > 0 && start + size == length();
+        const bool reverse = o == Qt::Horizontal && isRightToLeft();
+        if (first && last)
+            option->position = QStyleOptionHeader::OnlyOneSection;
+        else if (first)
+            option->position = reverse ? QStyleOptionHeader::End : QStyleOptionHeader::Beginning;
+        else if (last)
+            option->position = reverse ? QStyleOptionHeader::Beginning : QStyleOptionHeader::End;
+        else
+            option->position = QStyleOptionHeader::Middle;
+        option->orientation = o;
+        const auto selectedAt = [&](int v) {
+            const int section = logicalIndex(v);
+            return section >= 0 && whole(ranges, section);
+        };
+        const bool previous = selectedAt(visual - 1), next = selectedAt(visual + 1);
+        option->selectedPosition = previous && next ? QStyleOptionHeader::NextAndPreviousAreSelected
+                                   : previous       ? QStyleOptionHeader::PreviousIsSelected
+                                   : next           ? QStyleOptionHeader::NextIsSelected
+                                                    : QStyleOptionHeader::NotAdjacent;
+        if (auto* v2 = qstyleoption_cast<QStyleOptionHeaderV2*>(option))
+            v2->isSectionDragTarget = false;
+    }
+
+private:
+    QList<QItemSelectionRange> selectionNow() const {
+        const QItemSelectionModel* s = selectionModel();
+        if (s == nullptr) return {};
+        const QItemSelection selection = s->selection();
+        return QList<QItemSelectionRange>(selection.begin(), selection.end());
+    }
+    // The span of a range across the header, and along it.
+    std::pair<int, int> across(const QItemSelectionRange& r) const {
+        return orientation() == Qt::Horizontal ? std::pair{r.left(), r.right()}
+                                               : std::pair{r.top(), r.bottom()};
+    }
+    std::pair<int, int> along(const QItemSelectionRange& r) const {
+        return orientation() == Qt::Horizontal ? std::pair{r.top(), r.bottom()}
+                                               : std::pair{r.left(), r.right()};
+    }
+    bool over(const QItemSelectionRange& r, int section) const {
+        if (!r.isValid() || r.parent() != rootIndex()) return false;
+        const auto [from, to] = across(r);
+        return from <= section && section <= to;
+    }
+    bool touched(const QList<QItemSelectionRange>& ranges, int section) const {
+        for (const QItemSelectionRange& r : ranges)
+            if (over(r, section)) return true;
+        return false;
+    }
+    // Whether the ranges over the section cover every cell of it.
+    bool whole(const QList<QItemSelectionRange>& ranges, int section) const {
+        const int cells = orientation() == Qt::Horizontal ? model()->rowCount(rootIndex())
+                                                          : model()->columnCount(rootIndex());
+        if (cells <= 0) return false;
+        std::vector<std::pair<int, int>> spans;
+        for (const QItemSelectionRange& r : ranges)
+            if (over(r, section)) spans.push_back(along(r));
+        std::sort(spans.begin(), spans.end());
+        int covered = 0;  // cells 0..covered-1 are selected
+        for (const auto& [from, to] : spans) {
+            if (from > covered) return false;
+            covered = std::max(covered, to + 1);
+        }
+        return covered >= cells;
+    }
+
+    QList<QItemSelectionRange> m_ranges;  // the selection while a paint lasts
+    bool m_painting = false;
+    int m_hover = -1, m_pressed = -1;
+};
+
+// Puts the heading bars that answer from the selection's ranges on a view.
+void useSelectionHeaders(QTableView* view) {
+    view->setHorizontalHeader(new SelectionHeader(Qt::Horizontal, view));
+    view->setVerticalHeader(new SelectionHeader(Qt::Vertical, view));
+}
 
 int shiftState(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
@@ -97,11 +363,6 @@ int hostKeyCode(int qtKey) {
     }
 }
 
-QString hashesThatFit(int room, const QFontMetricsF& metrics) {
-    const qreal hash = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('#')));
-    return QString(std::max(1, int(room / hash)), QLatin1Char('#'));
-}
-
 // The value to `digits` significant digits, without the zeros that end a fraction: in exponent
 // form as the general format writes it ("1.2E+14", "1E-05"), or in plain decimals (empty
 // where that would cut whole digits).
@@ -134,20 +395,15 @@ QString roundedText(double value, int digits, bool exponent, QChar decimal) {
 
 QString NumberTextThatFits(double value, const QString& text, bool general, QChar decimal, int room,
                            const QFontMetricsF& metrics) {
-    if (metrics.horizontalAdvance(text) <= room) return text;
-    if (!general || !std::isfinite(value)) return hashesThatFit(room, metrics);
-    // The most significant digits that fit; plain decimals before the exponent form at a tie.
-    for (int digits = 15; digits >= 1; --digits)
-        for (const bool exponent : {false, true}) {
-            const QString rounded = roundedText(value, digits, exponent, decimal);
-            if (!rounded.isEmpty() && metrics.horizontalAdvance(rounded) <= room) return rounded;
-        }
-    return hashesThatFit(room, metrics);
+    return numberTextThatFits(
+        value, text, general, decimal, room,
+        [&metrics](const auto& t) { return metrics.horizontalAdvance(t); },
+        [](const QString&) { return false; });
 }
 
 QString DateTextThatFits(const QString& text, int room, const QFontMetricsF& metrics) {
     if (metrics.horizontalAdvance(text) <= room) return text;
-    return hashesThatFit(room, metrics);
+    return hashesThatFit(room, metrics.horizontalAdvance(QLatin1Char('#')));
 }
 
 GridTableView::GridTableView(QWidget* parent) : QTableView(parent) {}
@@ -288,6 +544,7 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_table = new GridTableView(this);
+    useSelectionHeaders(m_table);
     m_model = new GridTableModel(book, this);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new CellDelegate(book, m_table));
@@ -482,6 +739,7 @@ void GridWidget::applyFrozenPanes() {
         if (view != nullptr) return;
         view = new QTableView(m_table);
         view->setObjectName(QString::fromLatin1(name));
+        useSelectionHeaders(view);
         view->setModel(m_model);
         view->setSelectionModel(m_table->selectionModel());
         view->setItemDelegate(new CellDelegate(m_book, view));

@@ -205,7 +205,27 @@ TEST_F(WorksheetTest, InPlaceFetchReadsAMixedColumnAsCellByCell) {
     EXPECT_EQ(d.DataMatrix[0][size_t(lastNumber - top + 1)], -2);
     EXPECT_EQ(d.DataMatrix[0][size_t(rec.N)], M);
     EXPECT_EQ(d.Bounds.DataMaxRows, rec.N);
+    // The column holds a row for each selected, element 0 aside, missing below the data.
+    const size_t selected = size_t(bottom - top + 1);
+    ASSERT_EQ(d.DataMatrix[0].size(), selected + 1);
+    EXPECT_EQ(d.DataMatrix[0][0], 0);
+    for (size_t i = size_t(rec.N) + 1; i <= selected; ++i) EXPECT_EQ(d.DataMatrix[0][i], M) << i;
     EXPECT_TRUE(messages->Shown().empty());
+    ReleaseAnalysisData();
+
+    // The packed read of the same cells: the values alone, in row order, then missing values.
+    book.setSelection(top, column, bottom, column);
+    ASSERT_TRUE(FetchWorksheetData(1, 1, 1, "Select DATA", false));
+    std::vector<double> values;
+    for (const double v : expected)
+        if (v != MissingValue) values.push_back(v);
+    const AnalysisData& packed = analysisData();
+    ASSERT_EQ(packed.ColumnRecords[0].N, int32_t(values.size()));
+    ASSERT_EQ(packed.DataMatrix[0].size(), selected + 1);
+    EXPECT_EQ(packed.DataMatrix[0][0], 0);
+    for (size_t i = 1; i <= selected; ++i)
+        EXPECT_EQ(packed.DataMatrix[0][i], i <= values.size() ? values[i - 1] : M) << i;
+    EXPECT_EQ(packed.ColumnRecords[0].Sum, sum);
     ReleaseAnalysisData();
 }
 

@@ -5,15 +5,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/print_dialog.h"
@@ -449,6 +456,148 @@ TEST(GridWidget, NumbersWiderThanTheirColumnAreRoundedNeverCut) {
         const double back = QLocale::c().toDouble(drawn, &ok);
         ASSERT_TRUE(ok);
         EXPECT_NEAR(back / cases[k].value, 1, 1e-2);
+    }
+}
+
+// The texts painted for numbers of every size, at three column widths and in a second paint
+// (whose widths the grid keeps from the first), are those NumberTextThatFits gives from the
+// font's own measures (the room: the column less its margins and its grid line).
+TEST(GridWidget, PaintedNumbersAreTheFittedTextsAtEveryPaint) {
+    app();
+    Workbook book;
+    GridWidget grid(&book);
+    grid.resize(900, 700);
+    grid.show();
+    GridTableView* view = grid.table();
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> z(0, 1);
+    constexpr int32_t kRows = 20, kColumns = 6;
+    for (int32_t r = 1; r <= kRows; ++r)
+        for (int32_t c = 1; c <= kColumns; ++c)
+            book.setNumber(r, c, z(rng) * std::pow(10.0, double((r * 7 + c * 3) % 41) - 20));
+    const int widths[] = {kDefaultColumnWidth, 40, 130};
+    for (int w = 0; w < 3; ++w) book.setColumnWidth(2 * w + 1, 2 * w + 2, widths[w]);
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QFontMetricsF metrics(view->font());
+    for (int paint = 0; paint < 2; ++paint) {
+        QApplication::processEvents();
+        for (int32_t r = 1; r <= kRows; ++r)
+            for (int32_t c = 1; c <= kColumns; ++c) {
+                const QString fitted =
+                    NumberTextThatFits(book.number(r, c), book.formattedText(r, c), true, u'.',
+                                       view->columnWidth(c - 1) - 1 - 2 * margin, metrics);
+                EXPECT_EQ(korvane::testing::DrawnCellText(view, view->model()->index(r - 1, c - 1)),
+                          fitted)
+                    << "paint " << paint << " row " << r << " column " << c;
+            }
+        view->viewport()->update();
+    }
+}
+
+// The heading sections a style is asked to draw: section, state, position and selected
+// position, as a text for each.
+class HeaderRecorder final : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option);
+            h != nullptr && element == CE_Header)
+            drawn.push_back(QStringLiteral("%1 %2 state %3 position %4 selected %5")
+                                .arg(h->section)
+                                .arg(h->text)
+                                .arg(int(h->state))
+                                .arg(int(h->position))
+                                .arg(int(h->selectedPosition)));
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList drawn;
+};
+
+// The heading bars look as Qt's own do over the same selection (the selected sections pressed
+// in, those the selection touches in bold), though the grid's read the selection's ranges and
+// not each cell's.
+TEST(GridWidget, HeadingsShowTheSelectionAsQtsOwnHeadings) {
+    app();
+    Workbook book;
+    for (int32_t r = 1; r <= 40; ++r) book.setNumber(r, 2, r);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* grid = new GridWidget(&book);
+    layout->addWidget(grid);
+    // Qt's own view of the same cells and the same selection.
+    auto* stock = new QTableView;
+    stock->setModel(grid->table()->model());
+    stock->setSelectionModel(grid->table()->selectionModel());
+    stock->setFont(grid->table()->font());
+    stock->horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+    stock->verticalHeader()->setMinimumWidth(grid->table()->verticalHeader()->minimumWidth());
+    stock->verticalHeader()->setDefaultSectionSize(
+        grid->table()->verticalHeader()->defaultSectionSize());
+    layout->addWidget(stock);
+    window.resize(1400, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAbstractItemModel* model = grid->table()->model();
+    QItemSelectionModel* selection = grid->table()->selectionModel();
+    const int rows = model->rowCount(), columns = model->columnCount();
+    const auto cells = [&](int top, int left, int bottom, int right) {
+        return QItemSelection(model->index(top, left), model->index(bottom, right));
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<QItemSelection, QItemSelectionModel::SelectionFlags>> steps;
+    } cases[] = {
+        {"one cell", {{cells(1, 1, 1, 1), QItemSelectionModel::ClearAndSelect}}},
+        {"column B", {{cells(0, 1, rows - 1, 1), QItemSelectionModel::ClearAndSelect}}},
+        {"columns B:D in two parts and a cell of F",
+         {{cells(0, 1, 20, 3), QItemSelectionModel::ClearAndSelect},
+          {cells(15, 1, rows - 1, 3), QItemSelectionModel::Select},
+          {cells(4, 5, 4, 5), QItemSelectionModel::Select}}},
+        {"column C with a cell taken out",
+         {{cells(0, 2, rows - 1, 2), QItemSelectionModel::ClearAndSelect},
+          {cells(7, 2, 7, 2), QItemSelectionModel::Deselect}}},
+        {"rows 3 and 5",
+         {{cells(2, 0, 2, columns - 1), QItemSelectionModel::ClearAndSelect},
+          {cells(4, 0, 4, columns - 1), QItemSelectionModel::Select}}},
+        {"row 4 but its last cell",
+         {{cells(3, 0, 3, columns - 2), QItemSelectionModel::ClearAndSelect}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [range, command] : c.steps) selection->select(range, command);
+        QApplication::processEvents();
+        for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+            const auto header = [o](QTableView* v) {
+                return o == Qt::Horizontal ? v->horizontalHeader() : v->verticalHeader();
+            };
+            QHeaderView* ours = header(grid->table());
+            QHeaderView* theirs = header(stock);
+            // The first sections, in each bar's own size across.
+            const QSize size = o == Qt::Horizontal ? QSize(6 * kDefaultColumnWidth, ours->height())
+                                                   : QSize(ours->width(), 8 * ours->sectionSize(0));
+            if (o == Qt::Horizontal)
+                ASSERT_EQ(ours->height(), theirs->height());
+            else
+                ASSERT_EQ(ours->width(), theirs->width());
+            const char* const bar = o == Qt::Horizontal ? "column headings" : "row headings";
+            const QImage a = ours->viewport()->grab(QRect(QPoint(0, 0), size)).toImage();
+            const QImage b = theirs->viewport()->grab(QRect(QPoint(0, 0), size)).toImage();
+            EXPECT_TRUE(a == b) << bar;
+            // And each section's state as the style is told it.
+            const auto drawn = [&size](QHeaderView* h, HeaderRecorder& style) {
+                h->setStyle(&style);
+                style.drawn.clear();
+                h->viewport()->repaint(QRect(QPoint(0, 0), size));
+                h->setStyle(nullptr);
+                return style.drawn.mid(0, 6);
+            };
+            HeaderRecorder oursStyle, theirStyle;
+            const QStringList told = drawn(ours, oursStyle);
+            EXPECT_EQ(told.size(), 6) << bar;
+            EXPECT_EQ(told, drawn(theirs, theirStyle))
+                << bar << ": " << told.join(u',').toStdString();
+        }
     }
 }
 
