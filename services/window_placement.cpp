@@ -4,6 +4,8 @@
 
 #include <QWidget>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -43,6 +45,13 @@ QRect PlaceTwips(const QWidget* window) {
     const QSize size = window->size();
     return {frame.topLeft(), QSize(int(std::nearbyint(dlg::PixelsToTwips(size.width()))),
                                    int(std::nearbyint(dlg::PixelsToTwips(size.height()))))};
+}
+
+// The keys of one section in one rewrite of the settings file. When that fails they go key by
+// key, which writes what it can and reports the failure as every settings write does.
+void WriteIniKeys(const QString& section, const std::vector<std::pair<QString, QString>>& keys) {
+    if (platform::profile::WriteProfileStrings(SettingsFile(), section, keys)) return;
+    for (const auto& [key, text] : keys) WriteIniKeyText(section, key, text);
 }
 
 }  // namespace
@@ -96,29 +105,28 @@ void RestoreFormPlacement(QWidget* window, bool keepSize) {
 
 void SaveFormPlacement(QWidget* window) {
     if (window == nullptr) return;
-    // Five keys, one read of the file and one forcing of it to the disk, not five of each.
-    const platform::profile::ScopedProfileCache cache;
-    const platform::profile::ScopedDeferredSync sync;
     const QString section = window->objectName();
     const Qt::WindowStates ws = window->windowState();
     const int16_t state = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;
+    std::vector<std::pair<QString, QString>> keys;
     if (state == 0) {
         const QRect f = PlaceTwips(window);
-        WriteIniKey(section, QStringLiteral("Top"), static_cast<float>(f.top()));
-        WriteIniKey(section, QStringLiteral("Left"), static_cast<float>(f.left()));
-        WriteIniKey(section, QStringLiteral("Width"), static_cast<float>(f.width()));
-        WriteIniKey(section, QStringLiteral("Height"), static_cast<float>(f.height()));
+        keys = {{QStringLiteral("Top"), IniText(static_cast<float>(f.top()))},
+                {QStringLiteral("Left"), IniText(static_cast<float>(f.left()))},
+                {QStringLiteral("Width"), IniText(static_cast<float>(f.width()))},
+                {QStringLiteral("Height"), IniText(static_cast<float>(f.height()))}};
     }
-    WriteIniKey(section, QStringLiteral("WindowState"), state);
+    keys.emplace_back(QStringLiteral("WindowState"), IniText(state));
+    WriteIniKeys(section, keys);
 }
 
 void WriteWindowDefaults(const QString& section) {
     const QSize screen = dlg::ScreenSizeTwips();
-    WriteIniKey(section, QStringLiteral("Top"), 0.1 * screen.height());
-    WriteIniKey(section, QStringLiteral("Left"), 0.1 * screen.width());
-    WriteIniKey(section, QStringLiteral("Width"), 0.8 * screen.width());
-    WriteIniKey(section, QStringLiteral("Height"), 0.8 * screen.height());
-    WriteIniKey(section, QStringLiteral("WindowState"), int16_t{0});
+    WriteIniKeys(section, {{QStringLiteral("Top"), IniText(0.1 * screen.height())},
+                           {QStringLiteral("Left"), IniText(0.1 * screen.width())},
+                           {QStringLiteral("Width"), IniText(0.8 * screen.width())},
+                           {QStringLiteral("Height"), IniText(0.8 * screen.height())},
+                           {QStringLiteral("WindowState"), IniText(int16_t{0})}});
 }
 
 }  // namespace korvane::services

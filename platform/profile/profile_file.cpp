@@ -30,6 +30,7 @@ struct CacheState {
     int scopes = 0;
     std::map<QString, Lines> files;
     std::map<QString, int> reads;
+    std::map<QString, int> writes;
     int deferredSyncScopes = 0;
     std::set<QByteArray> unsynced;  // files written since the deferral began
 };
@@ -98,6 +99,7 @@ bool Write(const QString& path, const std::vector<QString>& lines) {
         out += l.toUtf8();
         out += "\r\n";
     }
+    ++Cache().writes[path];
     const bool deferred = Cache().deferredSyncScopes > 0;
     QString written;
     const bool ok = runtime::WritePrivateFile(path, out, !deferred, &written).ok;
@@ -218,6 +220,11 @@ int ProfileFileReads(const QString& file) {
     return it == Cache().reads.end() ? 0 : it->second;
 }
 
+int ProfileFileWrites(const QString& file) {
+    const auto it = Cache().writes.find(file);
+    return it == Cache().writes.end() ? 0 : it->second;
+}
+
 QString ReadProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& def) {
     const Lines l = Load(file);
@@ -231,23 +238,41 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
     return def.trimmed().left(kMaxValueLength);
 }
 
+namespace {
+
+// Sets key in section within the lines, as WriteProfileString does in the file.
+void SetEntry(std::vector<QString>& lines, const QString& section, const QString& key,
+              const QString& value) {
+    const QString entry = OneLine(key).trimmed() + u'=' + OneLine(value);
+    const Span s = FindSection(lines, section);
+    if (!s.found) {
+        lines.push_back(u'[' + OneLine(section).trimmed() + u']');
+        lines.push_back(entry);
+    } else if (const auto i = FindKey(lines, s, key)) {
+        lines[*i] = entry;
+    } else {
+        // After the section's last entry, before the blank lines that part it from the next.
+        size_t at = s.end;
+        while (at > s.begin + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    }
+}
+
+}  // namespace
+
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value) {
     Lines l = Load(file);
     if (l.tooLarge) return false;
-    const QString entry = OneLine(key).trimmed() + u'=' + OneLine(value);
-    const Span s = FindSection(l.lines, section);
-    if (!s.found) {
-        l.lines.push_back(u'[' + OneLine(section).trimmed() + u']');
-        l.lines.push_back(entry);
-    } else if (const auto i = FindKey(l.lines, s, key)) {
-        l.lines[*i] = entry;
-    } else {
-        // After the section's last entry, before the blank lines that part it from the next.
-        size_t at = s.end;
-        while (at > s.begin + 1 && l.lines[at - 1].trimmed().isEmpty()) --at;
-        l.lines.insert(l.lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
-    }
+    SetEntry(l.lines, section, key, value);
+    return Save(file, l.lines);
+}
+
+bool WriteProfileStrings(const QString& file, const QString& section,
+                         const std::vector<std::pair<QString, QString>>& entries) {
+    Lines l = Load(file);
+    if (l.tooLarge) return false;
+    for (const auto& [key, value] : entries) SetEntry(l.lines, section, key, value);
     return Save(file, l.lines);
 }
 

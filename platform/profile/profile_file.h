@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace korvane::platform::profile {
 
@@ -29,6 +31,12 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 // at 0700. False when the file cannot be written or is too large.
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
+
+// Several keys of one section set as WriteProfileString sets each, in order, with one read and
+// one replace of the file (and one fsync) for all of them: a window's close saves its place as
+// five keys. False, with the file as it was, when it cannot be written.
+bool WriteProfileStrings(const QString& file, const QString& section,
+                         const std::vector<std::pair<QString, QString>>& entries);
 
 // Removes one key, or a whole section with its entries. False when the file cannot be written.
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key);
@@ -70,5 +78,7 @@ void ForgetCachedProfile(const QString& file);
 
 // How many times the file has been read from disk by these routines in this process.
 int ProfileFileReads(const QString& file);
+// How many times it has been written (replaced) by them.
+int ProfileFileWrites(const QString& file);
 
 }  // namespace korvane::platform::profile

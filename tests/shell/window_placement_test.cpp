@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/profile/profile_file.h"
 #include "services/settings_file.h"
 #include "tests/qt_test_app.h"
@@ -153,6 +157,35 @@ TEST_F(PlacementWindowTest, StoredBelowTheOffscreenScreenIsCentredVertically) {
     EXPECT_NEAR(f.left(), 1500, tpp);
     EXPECT_NEAR(f.top(), screen.height() / 2 - height / 2, tpp);
     EXPECT_EQ(w.windowState(), Qt::WindowNoState);  // a stored 1 opens normal
+}
+
+// A close saves its five keys with one read and one replace of the settings file; when the
+// file cannot be written the user hears of it once, as of any settings write.
+TEST_F(PlacementWindowTest, PlaceIsSavedInOneWriteAndAFailureIsReportedOnce) {
+    namespace pf = korvane::platform::profile;
+    QWidget w;
+    w.setObjectName("Analysis");
+    w.setGeometry(30, 40, 300, 200);
+    const QString file = sv::SettingsFile();
+    const int reads = pf::ProfileFileReads(file);
+    const int writes = pf::ProfileFileWrites(file);
+    sv::SaveFormPlacement(&w);
+    EXPECT_EQ(pf::ProfileFileReads(file), reads + 1);
+    EXPECT_EQ(pf::ProfileFileWrites(file), writes + 1);
+    EXPECT_EQ(pf::ProfileKeyNames(file, "Analysis"),
+              QStringList({"Top", "Left", "Width", "Height", "WindowState"}));
+    EXPECT_EQ(pf::ReadProfileString(file, "Analysis", "Width", ""),
+              sv::IniText(static_cast<float>(std::nearbyint(dlg::PixelsToTwips(300)))));
+    sv::WriteWindowDefaults("KVCalc");
+    EXPECT_EQ(pf::ProfileFileWrites(file), writes + 2);
+
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));  // a folder in the file's place: no write can succeed
+    dlg::ScopedScriptedMessages messages;
+    sv::SaveFormPlacement(&w);
+    sv::WriteWindowDefaults("KVCalc");
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "The settings could not be saved in " + file + ".");
 }
 
 TEST_F(PlacementWindowTest, WindowDefaultsAreFractionsOfTheScreen) {

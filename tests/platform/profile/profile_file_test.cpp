@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pf = korvane::platform::profile;
 
@@ -236,3 +238,43 @@ TEST_F(ProfileTest, OneEightBitLineLeavesTheUtf8OfTheOthers) {
 }
 
 }  // namespace
+
+// Several keys in one rewrite leave the file as the same keys written one at a time, read it
+// once and replace it once; a file that cannot be written stays as it was.
+TEST_F(ProfileTest, SeveralKeysInOneWriteEqualThemWrittenOneByOne) {
+    const std::vector<std::pair<QString, QString>> keys = {
+        {"Top", "1440"}, {"left", "720"}, {"Width", "a\r\nb"}, {"Top", "15"}, {"New", ""}};
+    const QByteArray starts[] = {
+        "",                                                         // no file yet
+        "; kept\r\n[Other]\r\nTop=9\r\n",                           // no such section
+        "[Analysis]\r\nTOP=1\r\nLeft=2\r\n\r\n[Other]\r\nx=1\r\n",  // keys there, blank after
+        "[analysis]\r\nHeight=3\r\n[Analysis]\r\nTop=4\r\n",        // the first of two sections
+    };
+    const QString single = dir_.path() + "/single.ini";
+    for (const QByteArray& start : starts) {
+        SCOPED_TRACE(start.constData());
+        QFile::remove(path_);
+        QFile::remove(single);
+        if (!start.isEmpty()) {
+            Put(start);
+            QFile::copy(path_, single);
+        }
+        for (const auto& [key, value] : keys)
+            ASSERT_TRUE(pf::WriteProfileString(single, "Analysis", key, value));
+        const int reads = pf::ProfileFileReads(path_);
+        const int writes = pf::ProfileFileWrites(path_);
+        ASSERT_TRUE(pf::WriteProfileStrings(path_, "Analysis", keys));
+        EXPECT_EQ(pf::ProfileFileReads(path_), reads + 1);
+        EXPECT_EQ(pf::ProfileFileWrites(path_), writes + 1);
+        QFile f(single);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(Bytes(), f.readAll());
+    }
+
+    Put("[A]\r\nk=1\r\n");
+    EXPECT_FALSE(pf::WriteProfileStrings(path_ + "/Korvane.ini", "A", keys));
+    QByteArray big = "[A]\r\nk=1\r\n" + QByteArray(pf::kMaxProfileFileBytes, ';');
+    Put(big);
+    EXPECT_FALSE(pf::WriteProfileStrings(path_, "A", keys));
+    EXPECT_EQ(Bytes(), big);
+}
