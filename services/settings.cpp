@@ -199,56 +199,56 @@ void LoadSettings() {
 void SaveSettings() {
     ProgramSettings& s = State().settings;
     graphics::SaveGraphSettings(SettingsFile());
+    // Some thirty keys: one rewrite of the file, not one each.
+    IniKeyBatch keys;
 
     if (QWidget* w = State().mainWindow.data()) {
         const MainWindowPlacement now = ReadWindow(w);
         s.MainWindow.State = now.State;
         if (now.State == 0) s.MainWindow = now;
     }
-    WriteIniKey(kMainWindow, QStringLiteral("State"), s.MainWindow.State);
+    keys.Add(kMainWindow, QStringLiteral("State"), s.MainWindow.State);
     if (s.MainWindow.State == 0) {
-        WriteIniKey(kMainWindow, QStringLiteral("Top"), s.MainWindow.Top);
-        WriteIniKey(kMainWindow, QStringLiteral("Left"), s.MainWindow.Left);
-        WriteIniKey(kMainWindow, QStringLiteral("Width"), s.MainWindow.Width);
-        WriteIniKey(kMainWindow, QStringLiteral("Height"), s.MainWindow.Height);
+        keys.Add(kMainWindow, QStringLiteral("Top"), s.MainWindow.Top);
+        keys.Add(kMainWindow, QStringLiteral("Left"), s.MainWindow.Left);
+        keys.Add(kMainWindow, QStringLiteral("Width"), s.MainWindow.Width);
+        keys.Add(kMainWindow, QStringLiteral("Height"), s.MainWindow.Height);
     }
 
     // The folder the file dialogs used last; with none used, the stored data folder stays,
     // and a temporary folder is never stored.
     const QString used = dlg::FileDialogRequest().Folder;
-    if (!used.isEmpty() && !IsTemporaryFolder(used))
-        WriteIniKey(kPaths, QStringLiteral("Data"), used);
+    if (!used.isEmpty() && !IsTemporaryFolder(used)) keys.Add(kPaths, QStringLiteral("Data"), used);
 
-    WriteIniKey(kAnalyses, QStringLiteral("DefaultConfidence"), s.DefaultConfidence);
-    WriteIniKey(kAnalyses, QStringLiteral("UseGroupID"), s.UseGroupID);
-    WriteIniKey(kAnalyses, QStringLiteral("DecimalPlaces"), s.DecimalPlaces);
-    WriteIniKey(kAnalyses, QStringLiteral("DecimalPlacesP"), s.DecimalPlacesP);
-    WriteIniKey(kAnalyses, QStringLiteral("MetaCC"), s.Meta.ContinuityCorrection);
-    WriteIniKey(kAnalyses, QStringLiteral("MetaDelay"), s.Meta.DelayedCorrection);
-    WriteIniKey(kAnalyses, QStringLiteral("MetaExact"), s.Meta.ExactMethods);
-    WriteIniKey(kAnalyses, QStringLiteral("MetaPlot"), s.Meta.BiasPlotAxis);
-    WriteIniKey(kAnalyses, QStringLiteral("MetaPlotCI"), s.Meta.BiasPlotCI);
+    keys.Add(kAnalyses, QStringLiteral("DefaultConfidence"), s.DefaultConfidence);
+    keys.Add(kAnalyses, QStringLiteral("UseGroupID"), s.UseGroupID);
+    keys.Add(kAnalyses, QStringLiteral("DecimalPlaces"), s.DecimalPlaces);
+    keys.Add(kAnalyses, QStringLiteral("DecimalPlacesP"), s.DecimalPlacesP);
+    keys.Add(kAnalyses, QStringLiteral("MetaCC"), s.Meta.ContinuityCorrection);
+    keys.Add(kAnalyses, QStringLiteral("MetaDelay"), s.Meta.DelayedCorrection);
+    keys.Add(kAnalyses, QStringLiteral("MetaExact"), s.Meta.ExactMethods);
+    keys.Add(kAnalyses, QStringLiteral("MetaPlot"), s.Meta.BiasPlotAxis);
+    keys.Add(kAnalyses, QStringLiteral("MetaPlotCI"), s.Meta.BiasPlotCI);
 
-    WriteIniKey(kReport, QStringLiteral("Units"),
-                QString::number(static_cast<int>(MeasureUnitTwips())).trimmed());
+    keys.Add(kReport, QStringLiteral("Units"),
+             QString::number(static_cast<int>(MeasureUnitTwips())).trimmed());
     const ReportPageSettings& p = s.Page;
-    WriteIniKey(kReport, QStringLiteral("PrintMarginLeft"), IniText(p.PrintMarginLeft).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PrintMarginRight"), IniText(p.PrintMarginRight).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PrintMarginTop"), IniText(p.PrintMarginTop).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PrintMarginBottom"),
-                IniText(p.PrintMarginBottom).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PageIndentLeft"), IniText(p.PageIndentLeft).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PageIndentHanging"),
-                IniText(p.PageIndentHanging).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PageIndentRight"), IniText(p.PageIndentRight).trimmed());
+    keys.Add(kReport, QStringLiteral("PrintMarginLeft"), IniText(p.PrintMarginLeft).trimmed());
+    keys.Add(kReport, QStringLiteral("PrintMarginRight"), IniText(p.PrintMarginRight).trimmed());
+    keys.Add(kReport, QStringLiteral("PrintMarginTop"), IniText(p.PrintMarginTop).trimmed());
+    keys.Add(kReport, QStringLiteral("PrintMarginBottom"), IniText(p.PrintMarginBottom).trimmed());
+    keys.Add(kReport, QStringLiteral("PageIndentLeft"), IniText(p.PageIndentLeft).trimmed());
+    keys.Add(kReport, QStringLiteral("PageIndentHanging"), IniText(p.PageIndentHanging).trimmed());
+    keys.Add(kReport, QStringLiteral("PageIndentRight"), IniText(p.PageIndentRight).trimmed());
 
     for (size_t i = 0; i < s.RecentFiles.size(); ++i) {
         const RecentFileItem& item = s.RecentFiles[i];
         if (item.Caption == QStringLiteral("-") || item.Path.isEmpty()) break;
         const QString n = QString::number(i + 1);
-        WriteIniKey(kFileHistory, "Caption" + n, item.Caption);
-        WriteIniKey(kFileHistory, "Path" + n, item.Path);
+        keys.Add(kFileHistory, "Caption" + n, item.Caption);
+        keys.Add(kFileHistory, "Path" + n, item.Path);
     }
+    keys.Write();
 }
 
 bool WriteDefaultSettings() {

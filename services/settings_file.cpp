@@ -96,6 +96,13 @@ void WriteIniKeyText(const QString& section, const QString& key, const QString& 
                                            QStringLiteral("Korvane Settings"));
 }
 
+void IniKeyBatch::Write() {
+    if (entries_.empty()) return;
+    if (!platform::profile::WriteProfileStrings(SettingsFile(), entries_))
+        for (const auto& e : entries_) WriteIniKeyText(e.section, e.key, e.value);
+    entries_.clear();
+}
+
 std::optional<int32_t> IniToLong(const QString& text) { return rt::CLng(text); }
 std::optional<int16_t> IniToInteger(const QString& text) { return rt::CInt(text); }
 std::optional<bool> IniToBool(const QString& text) { return rt::CBool(text); }

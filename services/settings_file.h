@@ -6,6 +6,9 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "platform/profile/profile_file.h"
 
 namespace korvane::services {
 
@@ -61,5 +64,22 @@ template <class T>
 void WriteIniKey(const QString& section, const QString& key, const T& value) {
     WriteIniKeyText(section, key, IniText(value));
 }
+
+// Keys gathered for one rewrite of the settings file, made by Write. When that fails they go
+// key by key, which writes what it can and reports the failure as WriteIniKey does.
+class IniKeyBatch {
+public:
+    template <class T>
+    void Add(const QString& section, const QString& key, const T& value) {
+        entries_.push_back({section, key, IniText(value)});
+    }
+    void AddText(const QString& section, const QString& key, const QString& text) {
+        entries_.push_back({section, key, text});
+    }
+    void Write();
+
+private:
+    std::vector<platform::profile::ProfileEntry> entries_;
+};
 
 }  // namespace korvane::services

@@ -4,8 +4,6 @@
 
 #include <QWidget>
 #include <cmath>
-#include <utility>
-#include <vector>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -45,13 +43,6 @@ QRect PlaceTwips(const QWidget* window) {
     const QSize size = window->size();
     return {frame.topLeft(), QSize(int(std::nearbyint(dlg::PixelsToTwips(size.width()))),
                                    int(std::nearbyint(dlg::PixelsToTwips(size.height()))))};
-}
-
-// The keys of one section in one rewrite of the settings file. When that fails they go key by
-// key, which writes what it can and reports the failure as every settings write does.
-void WriteIniKeys(const QString& section, const std::vector<std::pair<QString, QString>>& keys) {
-    if (platform::profile::WriteProfileStrings(SettingsFile(), section, keys)) return;
-    for (const auto& [key, text] : keys) WriteIniKeyText(section, key, text);
 }
 
 }  // namespace
@@ -108,25 +99,27 @@ void SaveFormPlacement(QWidget* window) {
     const QString section = window->objectName();
     const Qt::WindowStates ws = window->windowState();
     const int16_t state = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;
-    std::vector<std::pair<QString, QString>> keys;
+    IniKeyBatch keys;
     if (state == 0) {
         const QRect f = PlaceTwips(window);
-        keys = {{QStringLiteral("Top"), IniText(static_cast<float>(f.top()))},
-                {QStringLiteral("Left"), IniText(static_cast<float>(f.left()))},
-                {QStringLiteral("Width"), IniText(static_cast<float>(f.width()))},
-                {QStringLiteral("Height"), IniText(static_cast<float>(f.height()))}};
+        keys.Add(section, QStringLiteral("Top"), static_cast<float>(f.top()));
+        keys.Add(section, QStringLiteral("Left"), static_cast<float>(f.left()));
+        keys.Add(section, QStringLiteral("Width"), static_cast<float>(f.width()));
+        keys.Add(section, QStringLiteral("Height"), static_cast<float>(f.height()));
     }
-    keys.emplace_back(QStringLiteral("WindowState"), IniText(state));
-    WriteIniKeys(section, keys);
+    keys.Add(section, QStringLiteral("WindowState"), state);
+    keys.Write();
 }
 
 void WriteWindowDefaults(const QString& section) {
     const QSize screen = dlg::ScreenSizeTwips();
-    WriteIniKeys(section, {{QStringLiteral("Top"), IniText(0.1 * screen.height())},
-                           {QStringLiteral("Left"), IniText(0.1 * screen.width())},
-                           {QStringLiteral("Width"), IniText(0.8 * screen.width())},
-                           {QStringLiteral("Height"), IniText(0.8 * screen.height())},
-                           {QStringLiteral("WindowState"), IniText(int16_t{0})}});
+    IniKeyBatch keys;
+    keys.Add(section, QStringLiteral("Top"), 0.1 * screen.height());
+    keys.Add(section, QStringLiteral("Left"), 0.1 * screen.width());
+    keys.Add(section, QStringLiteral("Width"), 0.8 * screen.width());
+    keys.Add(section, QStringLiteral("Height"), 0.8 * screen.height());
+    keys.Add(section, QStringLiteral("WindowState"), int16_t{0});
+    keys.Write();
 }
 
 }  // namespace korvane::services

@@ -217,13 +217,14 @@ void LoadToolsList() {
 void SaveToolsList() {
     const std::vector<ToolEntry>& table = ToolsTable();
     const size_t n = table.size() - 1;
+    services::IniKeyBatch keys;
     for (size_t k = 1; k <= n; ++k) {
-        services::WriteIniKeyText(kTools, QStringLiteral("Caption%1").arg(k), table[k].Caption);
-        services::WriteIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(k),
-                                  table[k].CommandLine);
+        keys.AddText(kTools, QStringLiteral("Caption%1").arg(k), table[k].Caption);
+        keys.AddText(kTools, QStringLiteral("CommandLine%1").arg(k), table[k].CommandLine);
     }
-    services::WriteIniKeyText(kTools, QStringLiteral("Caption%1").arg(n + 1), QString());
-    services::WriteIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(n + 1), QString());
+    keys.AddText(kTools, QStringLiteral("Caption%1").arg(n + 1), QString());
+    keys.AddText(kTools, QStringLiteral("CommandLine%1").arg(n + 1), QString());
+    keys.Write();
 }
 
 void BuildToolsMenu(QMenu& menu, const QString& placeholderCaption) {

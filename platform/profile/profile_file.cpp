@@ -268,12 +268,19 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     return Save(file, l.lines);
 }
 
-bool WriteProfileStrings(const QString& file, const QString& section,
-                         const std::vector<std::pair<QString, QString>>& entries) {
+bool WriteProfileStrings(const QString& file, const std::vector<ProfileEntry>& entries) {
     Lines l = Load(file);
     if (l.tooLarge) return false;
-    for (const auto& [key, value] : entries) SetEntry(l.lines, section, key, value);
+    for (const ProfileEntry& e : entries) SetEntry(l.lines, e.section, e.key, e.value);
     return Save(file, l.lines);
+}
+
+bool WriteProfileStrings(const QString& file, const QString& section,
+                         const std::vector<std::pair<QString, QString>>& entries) {
+    std::vector<ProfileEntry> all;
+    all.reserve(entries.size());
+    for (const auto& [key, value] : entries) all.push_back({section, key, value});
+    return WriteProfileStrings(file, all);
 }
 
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key) {

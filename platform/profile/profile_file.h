@@ -32,9 +32,14 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
 
-// Several keys of one section set as WriteProfileString sets each, in order, with one read and
-// one replace of the file (and one fsync) for all of them: a window's close saves its place as
-// five keys. False, with the file as it was, when it cannot be written.
+// Several keys set as WriteProfileString sets each, in order, with one read and one replace of
+// the file (and one fsync) for all of them: a window's close saves its place as five keys, the
+// program's settings as thirty. False, with the file as it was, when it cannot be written.
+struct ProfileEntry {
+    QString section, key, value;
+};
+bool WriteProfileStrings(const QString& file, const std::vector<ProfileEntry>& entries);
+// The same for keys of one section.
 bool WriteProfileStrings(const QString& file, const QString& section,
                          const std::vector<std::pair<QString, QString>>& entries);
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "graphics/graph_settings.h"
 #include "graphics/graph_state.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -181,6 +182,26 @@ TEST_F(SettingsTest, OversizedSettingsFileIsKeptAndReportedOnce) {
                   " is larger than 1024 KB, which no settings file of Korvane is. It is left "
                   "unchanged, and Korvane works with its default settings.");
     EXPECT_EQ(messages->Shown()[0].caption, "Korvane Settings");
+}
+
+// The program's settings (beside the graph's, which go on their own) are one rewrite of the
+// file, and they read back as they were set.
+TEST_F(SettingsTest, SavedSettingsAreOneWriteOfTheFile) {
+    namespace pf = korvane::platform::profile;
+    ASSERT_TRUE(sv::WriteDefaultSettings());
+    sv::LoadSettings();
+    const QString file = sv::SettingsFile();
+    int writes = pf::ProfileFileWrites(file);
+    gr::SaveGraphSettings(file);
+    const int graphWrites = pf::ProfileFileWrites(file) - writes;
+    sv::Settings().DecimalPlaces = 9;
+    sv::Settings().RecentFiles[0].Path = "/data/b.kvw";
+    writes = pf::ProfileFileWrites(file);
+    sv::SaveSettings();
+    EXPECT_EQ(pf::ProfileFileWrites(file) - writes, graphWrites + 1);
+    EXPECT_EQ(Key("Analyses", "DecimalPlaces"), "9");
+    EXPECT_EQ(Key("FileHistory", "Path1"), "/data/b.kvw");
+    EXPECT_EQ(Key("MainWindow", "State"), "2");
 }
 
 TEST_F(SettingsTest, FailedSettingsWriteIsReportedOnce) {
