@@ -341,31 +341,25 @@ bool FillRocReport(const std::vector<RocReportSeries>& series, double confidence
         FillTemplateField(QStringLiteral("c"), Count(k, c.falseNegatives));
         FillTemplateField(QStringLiteral("d"), Count(k, c.trueNegatives));
         FillTemplateField(QStringLiteral("pc"), pc);
-        double ll = MissingValue, ul = MissingValue;
-        QString note;
-        if (k)
-            numeric::ExactBinomialCI(c.truePositives, c.truePositives + c.falseNegatives, ll, ul,
-                                     confidence, note);
-        const report::IntervalTexts sens =
-            k ? report::FormatStatIntervalDefault(c.sensitivity, ll, ul)
-              : report::IntervalTexts{QStringLiteral("*"), QStringLiteral("*"),
-                                      QStringLiteral("*")};
-        FillTemplateField(QStringLiteral("sens"), sens.estimate);
-        FillTemplateField(QStringLiteral("ll"), sens.lower);
-        FillTemplateField(QStringLiteral("ul"), sens.upper + note);
+        // A proportion of the rule's counts with its exact interval, or stars with no rule.
+        const auto proportion = [&](const QString& field, double estimate, double hits,
+                                    double total) {
+            double ll = MissingValue, ul = MissingValue;
+            QString note;
+            if (k) numeric::ExactBinomialCI(hits, total, ll, ul, confidence, note);
+            const report::IntervalTexts t =
+                k ? report::FormatStatIntervalDefault(estimate, ll, ul)
+                  : report::IntervalTexts{QStringLiteral("*"), QStringLiteral("*"),
+                                          QStringLiteral("*")};
+            FillTemplateField(field, t.estimate);
+            FillTemplateField(QStringLiteral("ll"), t.lower);
+            FillTemplateField(QStringLiteral("ul"), t.upper + note);
+        };
+        proportion(QStringLiteral("sens"), c.sensitivity, c.truePositives,
+                   c.truePositives + c.falseNegatives);
         FillTemplateField(QStringLiteral("pc"), pc);
-        ll = ul = MissingValue;
-        note.clear();
-        if (k)
-            numeric::ExactBinomialCI(c.trueNegatives, c.trueNegatives + c.falsePositives, ll, ul,
-                                     confidence, note);
-        const report::IntervalTexts spec =
-            k ? report::FormatStatIntervalDefault(c.specificity, ll, ul)
-              : report::IntervalTexts{QStringLiteral("*"), QStringLiteral("*"),
-                                      QStringLiteral("*")};
-        FillTemplateField(QStringLiteral("spec"), spec.estimate);
-        FillTemplateField(QStringLiteral("ll"), spec.lower);
-        FillTemplateField(QStringLiteral("ul"), spec.upper + note);
+        proportion(QStringLiteral("spec"), c.specificity, c.trueNegatives,
+                   c.trueNegatives + c.falsePositives);
     }
     report::DropTemplateBlock();
     report::CloseReportText();
