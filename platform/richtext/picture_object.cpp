@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <QSvgGenerator>
@@ -13,6 +14,11 @@
 #include "platform/richtext/rtf_format.h"
 
 namespace korvane::platform::richtext {
+
+namespace {
+constexpr int kPlayedKept = 8;
+constexpr double kPlayedPixels = 16.0 * 1024 * 1024;
+}  // namespace
 
 QImage pictureImage(const RtfPicture& picture) {
     using K = RtfPicture::Kind;
@@ -102,7 +108,7 @@ QByteArray renderedSvg(const RtfPicture& picture) {
     return svg;
 }
 
-const PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPicture& picture) {
+PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPicture& picture) {
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->data.constData() == picture.data.constData() &&
             it->data.size() == picture.data.size()) {
@@ -118,7 +124,49 @@ const PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPictu
         d.image = pictureImage(picture);
     cache_.push_front(std::move(d));
     if (cache_.size() > 64) cache_.pop_back();
+    // Played pixels are kept for the pictures shown last only.
+    int kept = 0;
+    for (Decoded& e : cache_)
+        if (!e.played.isNull() && ++kept > kPlayedKept) e.played = QImage();
     return cache_.front();
+}
+
+bool PictureObjectHandler::drawPlayed(QPainter* painter, const QRectF& rect, Decoded& d) {
+    const QPaintDevice* device = painter->device();
+    if (device == nullptr || painter->paintEngine() == nullptr ||
+        painter->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const int kind = device->devType();
+    if (kind != QInternal::Widget && kind != QInternal::Pixmap && kind != QInternal::Image)
+        return false;
+    if (device->devicePixelRatioF() != 1.0) return false;
+    const QTransform t = painter->combinedTransform();
+    if (t.type() > QTransform::TxScale) return false;
+    const QRectF shown = t.mapRect(rect);
+    if (shown.isEmpty() || shown.width() * shown.height() > kPlayedPixels) return false;
+    // Rasterising is the same under a whole-pixel shift, so the pixels played at one place
+    // stand for any place of the same size and the same fraction of a pixel.
+    const QPointF origin(std::floor(shown.left()), std::floor(shown.top()));
+    const QTransform at = t * QTransform::fromTranslate(-origin.x(), -origin.y());
+    if (d.played.isNull() || d.playedSize != rect.size() || d.playedAt != at) {
+        const QSize size(int(std::ceil(shown.right() - origin.x())),
+                         int(std::ceil(shown.bottom() - origin.y())));
+        QImage played(size, QImage::Format_ARGB32_Premultiplied);
+        if (played.isNull()) return false;
+        played.fill(Qt::transparent);
+        QPainter p(&played);
+        p.setTransform(at);
+        d.metafile.play(p, rect);
+        p.end();
+        d.played = std::move(played);
+        d.playedAt = at;
+        d.playedSize = rect.size();
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(origin, d.played);
+    painter->restore();
+    return true;
 }
 
 QSizeF PictureObjectHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
@@ -141,9 +189,9 @@ void PictureObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTe
                                       const QTextFormat& format) {
     RtfPicture pic;
     if (!pictureOf(format.toCharFormat(), &pic)) return;
-    const Decoded& d = decode(pic);
+    Decoded& d = decode(pic);
     if (pic.kind == RtfPicture::Kind::WindowsMetafile && d.metafile.isValid()) {
-        d.metafile.play(*painter, rect);
+        if (!drawPlayed(painter, rect, d)) d.metafile.play(*painter, rect);
         return;
     }
     if (!d.image.isNull()) {

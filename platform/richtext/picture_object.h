@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QTextObjectInterface>
+#include <QTransform>
 #include <list>
 
 #include "platform/metafile/wmf_player.h"
@@ -31,8 +32,16 @@ private:
         QByteArray data;
         metafile::WmfPicture metafile;
         QImage image;
+        // The metafile as last played on screen, with where it was played: a repaint at the
+        // same size and pixel phase shows these pixels without playing every record again.
+        QImage played;
+        QTransform playedAt;
+        QSizeF playedSize;
     };
-    const Decoded& decode(const RtfPicture& picture);
+    Decoded& decode(const RtfPicture& picture);
+    // Draws the metafile from (or into) its played pixels; false where the painter is not a
+    // screen's that those pixels can stand for.
+    bool drawPlayed(QPainter* painter, const QRectF& rect, Decoded& d);
     std::list<Decoded> cache_;
 };
 

@@ -513,6 +513,82 @@ TEST(RtfPictures, MetafileSurvivesReadWriteAndIsDrawnAsVectors) {
     EXPECT_GT(blue, 180 * 90);
 }
 
+// Records where the document places its picture and draws it through the real handler.
+class PlacedPicture : public PictureObjectHandler {
+public:
+    QRectF rect;
+    void drawObject(QPainter* painter, const QRectF& r, QTextDocument* doc, int pos,
+                    const QTextFormat& format) override {
+        rect = r;
+        PictureObjectHandler::drawObject(painter, r, doc, pos, format);
+    }
+};
+
+TEST(RtfPictures, RepaintsShowTheSamePixelsAsPlayingTheMetafile) {
+    // Antialiased circles, a slanted line and text: edges that fall between pixels.
+    metafile::WmfRecorder rec(300, 200);
+    rec.setPen({metafile::wmf::kPsSolid, 3, metafile::wmfRgb(200, 0, 0)});
+    rec.setBrush({metafile::wmf::kBsSolid, metafile::wmfRgb(0, 120, 255), 0});
+    for (int k = 0; k < 12; ++k) rec.ellipse(10 + 21 * k, 20 + 9 * k, 27 + 21 * k, 37 + 9 * k);
+    rec.drawLine(0, 199, 299, 3);
+    rec.textOut(40, 150, QStringLiteral("AUC 0.8125"));
+    const QByteArray rtf =
+        "{\\rtf1 {\\pict\\wmetafile8\\picw5292\\pich3528\\picwgoal3000"
+        "\\pichgoal2000\r\n" +
+        rec.bytes().toHex() + "\r\n}\\par }";
+    QTextDocument doc;
+    auto* placed = new PlacedPicture;
+    placed->setParent(&doc);
+    readRtf(doc, rtf);
+    doc.documentLayout()->registerHandler(kPictureObjectType, placed);
+    doc.setTextWidth(500);
+    const metafile::WmfPicture wmf = metafile::WmfPicture::fromBytes(rec.bytes());
+    ASSERT_TRUE(wmf.isValid());
+
+    struct Case {
+        QPointF shift;
+        double zoom;
+    };
+    for (const Case& c : {Case{{0, 0}, 1}, Case{{3, 7}, 1}, Case{{0.5, 0.25}, 1},
+                          Case{{2.75, 1.5}, 1.5}, Case{{0, 0}, 0.6}}) {
+        SCOPED_TRACE(QString("shift %1,%2 zoom %3")
+                         .arg(c.shift.x())
+                         .arg(c.shift.y())
+                         .arg(c.zoom)
+                         .toStdString());
+        const QTransform at =
+            QTransform::fromTranslate(c.shift.x(), c.shift.y()).scale(c.zoom, c.zoom);
+        auto shown = [&] {
+            QImage img(520, 360, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setTransform(at);
+            doc.drawContents(&p);
+            return img;
+        };
+        const QImage first = shown();
+        const QImage again = shown();  // from the played pixels
+        QImage played(520, 360, QImage::Format_RGB32);
+        played.fill(Qt::white);
+        {
+            QPainter p(&played);
+            p.setTransform(at);
+            wmf.play(p, placed->rect);
+        }
+        int worst = 0;
+        for (int y = 0; y < played.height(); ++y)
+            for (int x = 0; x < played.width(); ++x) {
+                const QRgb a = again.pixel(x, y), b = played.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        // The played pixels are laid over the page as the records would be: the same picture,
+        // at most a unit of rounding apart where an antialiased edge is blended twice.
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(first, again);
+    }
+}
+
 TEST(RtfPictures, BitmapKindsKeepTheirBytes) {
     QImage img(4, 3, QImage::Format_RGB32);
     img.fill(Qt::red);
