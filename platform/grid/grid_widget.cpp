@@ -11,13 +11,16 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -103,9 +106,113 @@ QString numberTextThatFits(double value, const QString& text, bool general, QCha
 
 // Shows the dates and numbers of cells as DateTextThatFits and NumberTextThatFits give them:
 // never cut short.
+// Cell texts laid out as the style lays out a line of an item's text, kept by text, font, width
+// and alignment: the shaping of each visible cell's text at every paint was most of a grid's
+// paint, and a repaint shows mostly the same texts.
+class CellTextLayouts {
+public:
+    // The layout of text on one line of width, or null when it does not fit that width (the
+    // style then elides it).
+    const QTextLayout* lineOf(const QString& text, const QFont& font, int width,
+                              Qt::Alignment alignment) {
+        const Key key{text, font, width, int(alignment)};
+        if (const auto it = m_kept.constFind(key); it != m_kept.constEnd()) return it->get();
+        if (m_kept.size() >= kKept) m_kept.clear();
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(alignment);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        const bool one = line.isValid();
+        if (one) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool more = one && layout->createLine().isValid();
+        layout->endLayout();
+        if (!one || more || line.naturalTextWidth() > width) layout.reset();
+        m_kept.insert(key, layout);
+        return layout.get();
+    }
+
+private:
+    struct Key {
+        QString text;
+        QFont font;
+        int width;
+        int alignment;
+        bool operator==(const Key& o) const {
+            return width == o.width && alignment == o.alignment && text == o.text && font == o.font;
+        }
+    };
+    friend size_t qHash(const Key& k, size_t seed) {
+        return qHashMulti(seed, k.text, k.font, k.width, k.alignment);
+    }
+    static constexpr qsizetype kKept = 1 << 12;
+    QHash<Key, std::shared_ptr<QTextLayout>> m_kept;
+};
+
 class CellDelegate final : public QStyledItemDelegate {
 public:
     CellDelegate(Workbook* book, QObject* parent) : QStyledItemDelegate(parent), m_book(book) {}
+
+    // As the style draws an item of one line of text, with the line's layout kept.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        constexpr auto kOtherFeatures = QStyleOptionViewItem::WrapText |
+                                        QStyleOptionViewItem::HasCheckIndicator |
+                                        QStyleOptionViewItem::HasDecoration;
+        const bool plain = !(opt.features & kOtherFeatures) && opt.direction == Qt::LeftToRight &&
+                           !(opt.state & QStyle::State_Editing) && !opt.text.isEmpty() &&
+                           !opt.text.contains(QChar::LineSeparator) &&
+                           !opt.text.contains(QLatin1Char('\n'));
+        const QTextLayout* layout = nullptr;
+        QRect textRect;
+        if (plain) {
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+            layout = m_layouts.lineOf(opt.text, opt.font, textRect.width(),
+                                      QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        }
+        if (layout == nullptr) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        QPalette::ColorGroup group =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected
+                                                     ? QPalette::HighlightedText
+                                                     : QPalette::Text));
+        const int height = int(layout->lineAt(0).height());
+        const QRect placed = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment,
+                                                 QSize(textRect.width(), height), textRect);
+        layout->draw(painter, QPointF(textRect.x(), placed.top()));
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            const QPalette::ColorGroup cg =
+                opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            focus.backgroundColor = opt.palette.color(
+                cg, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -134,6 +241,7 @@ protected:
 private:
     Workbook* m_book;
     mutable TextWidths m_widths;
+    mutable CellTextLayouts m_layouts;
 };
 
 // A heading bar that tells the selected and the touched sections from the selection's ranges.

@@ -494,6 +494,98 @@ TEST(GridWidget, PaintedNumbersAreTheFittedTextsAtEveryPaint) {
     }
 }
 
+// The cells look as Qt's own item views draw them: fonts, colours, fills, alignments, the
+// selection, the current cell and texts too long for their cells, at a first paint and at
+// repaints of the same texts.
+TEST(GridWidget, CellsLookAsQtsOwnItemViewDrawsThem) {
+    app();
+    Workbook book;
+    const auto styled = [&](int32_t r, int32_t c, auto&& change, uint32_t fields) {
+        CellStyle style = book.cellStyle(r, c);
+        change(style);
+        book.applyStyle(CellRange{r, c, r, c}, style, fields);
+    };
+    for (int32_t r = 1; r <= 24; ++r) {
+        book.setNumber(r, 1, r * 1.25 - 7);
+        book.setText(r, 2, QStringLiteral("Group %1").arg(r % 5));
+        book.setNumber(r, 3, r % 3 == 0 ? 1000.0 * r : -0.5 * r);
+        book.setText(r, 4,
+                     r % 4 == 0 ? QStringLiteral("a text far too long for its cell to hold")
+                                : QStringLiteral("Ünïcödé ĳ fi"));
+    }
+    styled(
+        2, 1, [](CellStyle& s) { s.bold = true; }, kStyleBold);
+    styled(
+        3, 2, [](CellStyle& s) { s.italic = true; }, kStyleItalic);
+    styled(
+        4, 2, [](CellStyle& s) { s.fontSize = 14; }, kStyleFontSize);
+    styled(
+        5, 2, [](CellStyle& s) { s.horizontal = HorizontalAlignment::Centre; }, kStyleHorizontal);
+    styled(
+        6, 1, [](CellStyle& s) { s.horizontal = HorizontalAlignment::Left; }, kStyleHorizontal);
+    styled(
+        7, 2, [](CellStyle& s) { s.vertical = VerticalAlignment::Top; }, kStyleVertical);
+    styled(
+        8, 2, [](CellStyle& s) { s.textColour = 0xFFFF0000; }, kStyleTextColour);
+    styled(
+        9, 2, [](CellStyle& s) { s.fillColour = 0xFF00FFFF; }, kStyleFillColour);
+    styled(
+        10, 3, [](CellStyle& s) { s.underline = true; }, kStyleUnderline);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* grid = new GridWidget(&book);
+    layout->addWidget(grid);
+    GridTableView* view = grid->table();
+    auto* stock = new QTableView;
+    stock->setModel(view->model());
+    stock->setSelectionModel(view->selectionModel());
+    stock->setFont(view->font());
+    stock->setWordWrap(false);
+    stock->setShowGrid(view->showGrid());
+    stock->setGridStyle(view->gridStyle());
+    stock->horizontalHeader()->setMinimumSectionSize(0);
+    stock->verticalHeader()->setMinimumSectionSize(0);
+    stock->verticalHeader()->setMinimumWidth(view->verticalHeader()->minimumWidth());
+    layout->addWidget(stock);
+    window.resize(1400, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int c = 0; c < 6; ++c) stock->setColumnWidth(c, view->columnWidth(c));
+    for (int r = 0; r < 24; ++r) stock->setRowHeight(r, view->rowHeight(r));
+    stock->verticalHeader()->setFixedWidth(view->verticalHeader()->width());
+    QAbstractItemModel* model = view->model();
+    const QSize size(view->columnViewportPosition(5), view->rowViewportPosition(20));
+    const struct {
+        const char* what;
+        QItemSelection selection;
+        QModelIndex current;
+    } cases[] = {
+        {"no selection", {}, model->index(2, 5)},
+        {"a block with the current cell in it",
+         QItemSelection(model->index(1, 0), model->index(9, 3)), model->index(3, 1)},
+        {"the current cell alone", {}, model->index(7, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->selectionModel()->setCurrentIndex(c.current, QItemSelectionModel::NoUpdate);
+        view->selectionModel()->select(c.selection, QItemSelectionModel::ClearAndSelect);
+        QApplication::processEvents();
+        // Each with the focus, which the current cell shows.
+        const auto shown = [&size](QTableView* v) {
+            v->setFocus();
+            QApplication::processEvents();
+            return v->viewport()->grab(QRect(QPoint(0, 0), size)).toImage();
+        };
+        for (int paint = 0; paint < 2; ++paint) {
+            const QImage ours = shown(view);
+            const QImage theirs = shown(stock);
+            ASSERT_EQ(ours.size(), theirs.size());
+            EXPECT_TRUE(ours == theirs) << "paint " << paint;
+        }
+    }
+}
+
 // The heading sections a style is asked to draw: section, state, position and selected
 // position, as a text for each.
 class HeaderRecorder final : public QProxyStyle {
