@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPrinterInfo>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
@@ -304,6 +306,9 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
     if (!converting) {
         main->show();
         dlg::SetScreenPointer(0);
+        // Every report window asks for the printers; the first ask loads the system's printer
+        // support (several milliseconds), which is done here while the start waits anyway.
+        QTimer::singleShot(0, main, [] { (void)QPrinterInfo::availablePrinterNames(); });
     }
 
     SetCommandHooks({[] {
