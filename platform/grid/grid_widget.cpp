@@ -114,7 +114,12 @@ public:
     // The layout of text on one line of width, or null when it does not fit that width (the
     // style then elides it).
     const QTextLayout* lineOf(const QString& text, const QFont& font, int width,
-                              Qt::Alignment alignment) {
+                              Qt::Alignment alignment, int dpi) {
+        // Glyphs are measured at the screen's resolution.
+        if (dpi != m_dpi) {
+            m_kept.clear();
+            m_dpi = dpi;
+        }
         const Key key{text, font, width, int(alignment)};
         if (const auto it = m_kept.constFind(key); it != m_kept.constEnd()) return it->get();
         if (m_kept.size() >= kKept) m_kept.clear();
@@ -153,6 +158,7 @@ private:
     }
     static constexpr qsizetype kKept = 1 << 12;
     QHash<Key, std::shared_ptr<QTextLayout>> m_kept;
+    int m_dpi = 0;
 };
 
 class CellDelegate final : public QStyledItemDelegate {
@@ -180,7 +186,8 @@ public:
                 style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             textRect = opt.rect.adjusted(margin, 0, -margin, 0);
             layout = m_layouts.lineOf(opt.text, opt.font, textRect.width(),
-                                      QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+                                      QStyle::visualAlignment(opt.direction, opt.displayAlignment),
+                                      painter->device() ? painter->device()->logicalDpiY() : 0);
         }
         if (layout == nullptr) {
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);

@@ -16,8 +16,9 @@
 namespace korvane::platform::richtext {
 
 namespace {
-constexpr int kPlayedKept = 8;
-constexpr double kPlayedPixels = 16.0 * 1024 * 1024;
+// Pixels of played pictures kept (64 MB), and the most one picture may have.
+constexpr qint64 kPlayedKept = qint64(16) << 20;
+constexpr double kPlayedPixels = 4.0 * 1024 * 1024;
 }  // namespace
 
 QImage pictureImage(const RtfPicture& picture) {
@@ -124,10 +125,13 @@ PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPicture& pi
         d.image = pictureImage(picture);
     cache_.push_front(std::move(d));
     if (cache_.size() > 64) cache_.pop_back();
-    // Played pixels are kept for the pictures shown last only.
-    int kept = 0;
-    for (Decoded& e : cache_)
-        if (!e.played.isNull() && ++kept > kPlayedKept) e.played = QImage();
+    // Played pixels are kept for the pictures shown last only, up to a budget.
+    qint64 kept = 0;
+    for (Decoded& e : cache_) {
+        if (e.played.isNull()) continue;
+        kept += qint64(e.played.width()) * e.played.height();
+        if (kept > kPlayedKept) e.played = QImage();
+    }
     return cache_.front();
 }
 
