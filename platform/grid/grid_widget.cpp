@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -49,6 +50,19 @@ public:
         m_metrics.emplace(font);
         m_widths.clear();
         m_characters.clear();
+        m_fitted.clear();
+    }
+    // The text fit() gives for the number value shown as text in room, kept: a repaint of the
+    // same cells tries no rounding again.
+    template <class Fit>
+    QString fitted(const QString& text, double value, bool general, QChar decimal, int room,
+                   Fit&& fit) {
+        const Fitting key{text, std::bit_cast<quint64>(value), room, general, decimal};
+        if (const auto it = m_fitted.constFind(key); it != m_fitted.constEnd()) return *it;
+        if (m_fitted.size() >= kKept) m_fitted.clear();
+        QString shown = fit();
+        m_fitted.insert(key, shown);
+        return shown;
     }
     const QFontMetricsF& metrics() const { return *m_metrics; }
     qreal operator()(const QString& text) {
@@ -74,7 +88,19 @@ private:
             it = m_characters.insert(c, m_metrics->horizontalAdvance(c));
         return *it;
     }
+    struct Fitting {
+        QString text;
+        quint64 value;
+        int room;
+        bool general;
+        QChar decimal;
+        bool operator==(const Fitting&) const = default;
+    };
+    friend size_t qHash(const Fitting& f, size_t seed) {
+        return qHashMulti(seed, f.text, f.value, f.room, f.general, f.decimal);
+    }
     static constexpr qsizetype kKept = 1 << 14;
+    QHash<Fitting, QString> m_fitted;
     QFont m_font;
     std::optional<QFontMetricsF> m_metrics;
     QHash<QString, qreal> m_widths;
@@ -124,6 +150,8 @@ public:
         if (const auto it = m_kept.constFind(key); it != m_kept.constEnd()) return it->get();
         if (m_kept.size() >= kKept) m_kept.clear();
         auto layout = std::make_shared<QTextLayout>(text, font);
+        // Its glyphs are kept, or each draw would shape the text again.
+        layout->setCacheEnabled(true);
         QTextOption option;
         option.setWrapMode(QTextOption::ManualWrap);
         option.setTextDirection(Qt::LeftToRight);
@@ -239,10 +267,13 @@ protected:
         }
         const bool general =
             code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
-        option->text = numberTextThatFits(
-            m_book->current().numberAt(row, column), option->text, general,
-            m_book->decimalSeparator(), room, m_widths,
-            [this, room](const QString& t) { return m_widths.surelyWider(t, room); });
+        const double value = m_book->current().numberAt(row, column);
+        const QChar decimal = m_book->decimalSeparator();
+        option->text = m_widths.fitted(option->text, value, general, decimal, room, [&] {
+            return numberTextThatFits(
+                value, option->text, general, decimal, room, m_widths,
+                [this, room](const QString& t) { return m_widths.surelyWider(t, room); });
+        });
     }
 
 private:
