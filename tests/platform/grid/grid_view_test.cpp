@@ -479,7 +479,12 @@ TEST(GridWidget, PaintedNumbersAreTheFittedTextsAtEveryPaint) {
     for (int w = 0; w < 3; ++w) book.setColumnWidth(2 * w + 1, 2 * w + 2, widths[w]);
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const QFontMetricsF metrics(view->font());
-    for (int paint = 0; paint < 2; ++paint) {
+    for (int paint = 0; paint < 3; ++paint) {
+        // The last paint comes after new widths and values: nothing fitted before stands.
+        if (paint == 2) {
+            for (int w = 0; w < 3; ++w) book.setColumnWidth(2 * w + 1, 2 * w + 2, widths[2 - w]);
+            for (int32_t r = 1; r <= kRows; r += 2) book.setNumber(r, 2, -book.number(r, 2) / 7);
+        }
         QApplication::processEvents();
         for (int32_t r = 1; r <= kRows; ++r)
             for (int32_t c = 1; c <= kColumns; ++c) {
