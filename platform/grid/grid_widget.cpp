@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -772,6 +773,8 @@ GridWidget::~GridWidget() {
     // QWidget's destructor deletes the table after this part of the object is gone; its
     // headers and scroll bars still signal and its viewport still sends events as they go.
     if (m_table) m_table->viewport()->removeEventFilter(this);
+    for (QTableView* pane : {m_frozenRows, m_frozenColumns, m_frozenCorner})
+        if (pane != nullptr) pane->viewport()->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
@@ -906,6 +909,8 @@ void GridWidget::applyFrozenPanes() {
         view->setAutoScroll(false);
         for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
             connect(bar, &QScrollBar::valueChanged, this, [this] { pinFrozenPanes(); });
+        // A right click opens the grid's pop-up menu here too, the selection left as it is.
+        view->viewport()->installEventFilter(this);
     };
     const bool rows = m_frozenRowCount > 0, columns = m_frozenColumnCount > 0;
     if (rows) pane(m_frozenRows, "frozenRows");
@@ -996,6 +1001,15 @@ void GridWidget::pinFrozenPanes() {
 }
 
 bool GridWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        for (QTableView* pane : {m_frozenRows, m_frozenColumns, m_frozenCorner})
+            if (pane != nullptr && watched == pane->viewport()) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() != Qt::RightButton) break;
+                if (event->type() == QEvent::MouseButtonPress)
+                    emit rightClicked(mouse->globalPosition().toPoint());
+                return true;
+            }
     if (watched == m_table->viewport() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
          event->type() == QEvent::Show))

@@ -320,6 +320,19 @@ TEST(GridWidget, FrozenRowsAndColumnsStayWhileTheTableScrolls) {
         // The corner stays at A1.
         EXPECT_EQ(corner->rowAt(1), 0);
         EXPECT_EQ(corner->columnAt(1), 0);
+        // A right click in a pane opens the pop-up menu as one in the cells does, and leaves the
+        // selection and the current cell as they are.
+        QSignalSpy clicks(&grid, &GridWidget::rightClicked);
+        const QModelIndex current = table->currentIndex();
+        const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+        for (QTableView* pane : {top, left, corner, table}) {
+            const QPoint at(5, 5);
+            QTest::mouseClick(pane->viewport(), Qt::RightButton, {}, at);
+            ASSERT_EQ(clicks.size(), 1) << pane->objectName().toStdString();
+            EXPECT_EQ(clicks.takeFirst().at(0).toPoint(), pane->viewport()->mapToGlobal(at));
+            EXPECT_EQ(table->currentIndex(), current);
+            EXPECT_EQ(table->selectionModel()->selectedIndexes(), selected);
+        }
         b->setFrozen(0, 0);
         QCoreApplication::processEvents();
         for (QTableView* pane : {top, left, corner}) EXPECT_FALSE(pane->isVisible());
