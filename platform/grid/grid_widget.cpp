@@ -131,8 +131,6 @@ QString numberTextThatFits(double value, const QString& text, bool general, QCha
     return hashesThatFit(room, width(QChar(u'#')));
 }
 
-// Shows the dates and numbers of cells as DateTextThatFits and NumberTextThatFits give them:
-// never cut short.
 // Cell texts laid out as the style lays out a line of an item's text, kept by text, font, width
 // and alignment: the shaping of each visible cell's text at every paint was most of a grid's
 // paint, and a repaint shows mostly the same texts.
@@ -190,6 +188,8 @@ private:
     int m_dpi = 0;
 };
 
+// Shows the dates and numbers of cells as DateTextThatFits and NumberTextThatFits give them:
+// never cut short.
 class CellDelegate final : public QStyledItemDelegate {
 public:
     CellDelegate(Workbook* book, QObject* parent) : QStyledItemDelegate(parent), m_book(book) {}

@@ -151,8 +151,11 @@ bool PictureObjectHandler::drawPlayed(QPainter* painter, const QRectF& rect, Dec
     // Rasterising is the same under a whole-pixel shift, so the pixels played at one place
     // stand for any place of the same size and the same fraction of a pixel.
     const QPointF origin(std::floor(shown.left()), std::floor(shown.top()));
-    const QTransform at = t * QTransform::fromTranslate(-origin.x(), -origin.y());
-    if (d.played.isNull() || d.playedSize != rect.size() || d.playedAt != at) {
+    const QPointF phase = shown.topLeft() - origin;
+    const QPointF scale(t.m11(), t.m22());
+    if (d.played.isNull() || d.playedSize != rect.size() || d.playedPhase != phase ||
+        d.playedScale != scale) {
+        const QTransform at = t * QTransform::fromTranslate(-origin.x(), -origin.y());
         const QSize size(int(std::ceil(shown.right() - origin.x())),
                          int(std::ceil(shown.bottom() - origin.y())));
         QImage played(size, QImage::Format_ARGB32_Premultiplied);
@@ -163,7 +166,8 @@ bool PictureObjectHandler::drawPlayed(QPainter* painter, const QRectF& rect, Dec
         d.metafile.play(p, rect);
         p.end();
         d.played = std::move(played);
-        d.playedAt = at;
+        d.playedPhase = phase;
+        d.playedScale = scale;
         d.playedSize = rect.size();
     }
     painter->save();

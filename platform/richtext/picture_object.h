@@ -5,8 +5,8 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QTextObjectInterface>
-#include <QTransform>
 #include <list>
 
 #include "platform/metafile/wmf_player.h"
@@ -32,10 +32,11 @@ private:
         QByteArray data;
         metafile::WmfPicture metafile;
         QImage image;
-        // The metafile as last played on screen, with where it was played: a repaint at the
-        // same size and pixel phase shows these pixels without playing every record again.
+        // The metafile as last played on screen: a repaint at the same size, scale and
+        // fraction of a pixel shows these pixels without playing every record again.
         QImage played;
-        QTransform playedAt;
+        QPointF playedPhase;
+        QPointF playedScale;
         QSizeF playedSize;
     };
     Decoded& decode(const RtfPicture& picture);

@@ -587,6 +587,38 @@ TEST(RtfPictures, RepaintsShowTheSamePixelsAsPlayingTheMetafile) {
         EXPECT_LE(worst, 1);
         EXPECT_EQ(first, again);
     }
+    // The picture itself moved by a fraction of a pixel under the same painter (text above it
+    // changed): the pixels of the old place do not stand for the new one.
+    const QRectF at = placed->rect;
+    for (const QPointF move : {QPointF(0.3, 0), QPointF(0, 0.45), QPointF(1.3, 2)}) {
+        SCOPED_TRACE(QString("moved %1,%2").arg(move.x()).arg(move.y()).toStdString());
+        const QRectF there = at.translated(move);
+        auto drawn = [&](bool viaHandler) {
+            QImage img(520, 360, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            if (viaHandler) {
+                QTextCursor c(&doc);
+                c.setPosition(1);  // after the picture: its format
+                placed->drawObject(&p, at, &doc, 0, c.charFormat());
+                img.fill(Qt::white);
+                placed->drawObject(&p, there, &doc, 0, c.charFormat());
+            } else {
+                wmf.play(p, there);
+            }
+            p.end();
+            return img;
+        };
+        const QImage shown = drawn(true), played = drawn(false);
+        int worst = 0;
+        for (int y = 0; y < played.height(); ++y)
+            for (int x = 0; x < played.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = played.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST(RtfPictures, BitmapKindsKeepTheirBytes) {
