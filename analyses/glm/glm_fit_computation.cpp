@@ -32,6 +32,7 @@
 #include "analyses/glm/householder_computation.h"
 #include "analyses/glm/svd_computation.h"
 #include "numeric/huge_pages.h"
+#include "numeric/parallel_for.h"
 #include "numeric/shifted_sums.h"
 
 namespace korvane::analyses::glm {
@@ -150,9 +151,34 @@ void FillWorkRows(GlmIterativeFit& fit, int32_t first, int32_t count, int32_t r,
     }
 }
 
-// eta = X beta + offset over the active rows, 0 elsewhere; each sum runs over the columns in
-// order, intercept first, through locals that the writes cannot alias.
-void UpdateLinearPredictor(GlmIterativeFit& fit) {
+// A fit of 2 kSegmentRows rows or more is worked in segments of kSegmentRows rows (the last
+// takes the rest) side by side. The segments depend on the rows and columns alone, so the
+// figures do not depend on the threads; a fit of fewer rows is worked in one piece.
+constexpr int32_t kSegmentRows = 16384;
+// Past this many columns a segment's triangle costs more to merge than its rows to reduce.
+constexpr int32_t kMostSegmentedColumns = 64;
+
+int32_t SegmentCount(int32_t n, int32_t k) {
+    return k <= kMostSegmentedColumns && n >= 2 * kSegmentRows ? n / kSegmentRows : 1;
+}
+
+// f(t, first, last) for each segment t of rows first..last (from 1), side by side.
+template <class F>
+void ForEachSegment(int32_t n, int32_t k, F&& f) {
+    const int32_t segments = SegmentCount(n, k);
+    if (segments == 1) {
+        f(0, 1, n);
+        return;
+    }
+    numeric::ParallelFor(segments, [&](int32_t t) {
+        const int32_t first = 1 + t * kSegmentRows;
+        f(t, first, t + 1 == segments ? n : first + kSegmentRows - 1);
+    });
+}
+
+// eta = X beta + offset over the active rows first..last, 0 elsewhere; each sum runs over the
+// columns in order, intercept first, through locals that the writes cannot alias.
+void UpdateLinearPredictorRows(GlmIterativeFit& fit, int32_t first, int32_t last) {
     const int32_t n = fit.n;
     const int32_t p = fit.p;
     const bool allActive = fit.active == n;
@@ -165,8 +191,8 @@ void UpdateLinearPredictor(GlmIterativeFit& fit) {
     const double* const w = fit.w.values.empty() ? nullptr : fit.w.values.data() - 1;
     const GlmSizes offset = fit.offset;
     double* const eta = fit.eta.values.data() - 1;
-    const double* row = fit.design;
-    for (int32_t i = 1; i <= n; ++i, row += p) {
+    const double* row = fit.design + static_cast<std::ptrdiff_t>(first - 1) * p;
+    for (int32_t i = first; i <= last; ++i, row += p) {
         if (!allActive && w[i] == 0) {
             eta[i] = 0;
             continue;
@@ -180,8 +206,22 @@ void UpdateLinearPredictor(GlmIterativeFit& fit) {
     }
 }
 
-void UpdateMeans(GlmIterativeFit& fit) {
-    for (int32_t i = 1; i <= fit.n; ++i) {
+void UpdateLinearPredictor(GlmIterativeFit& fit) {
+    ForEachSegment(fit.n, 0, [&](int32_t, int32_t first, int32_t last) {
+        UpdateLinearPredictorRows(fit, first, last);
+    });
+}
+
+bool Determined(const GlmIterativeFit& fit, int32_t i) {
+    const double a = std::fabs(fit.eta[i]);
+    return fit.family == kGlmLogistic ? a >= kGlmDeterminationBound : a > kGlmDeterminationBound;
+}
+
+// The means of rows first..last; a row that its linear predictor determines is left as it was.
+// Returns the first such row, or 0.
+int32_t UpdateMeansOfRows(GlmIterativeFit& fit, int32_t first, int32_t last) {
+    int32_t determined = 0;
+    for (int32_t i = first; i <= last; ++i) {
         if (Inactive(fit, i)) {
             fit.mu[i] = 0;
             if (fit.family == kGlmLogistic) {
@@ -189,11 +229,8 @@ void UpdateMeans(GlmIterativeFit& fit) {
             }
             continue;
         }
-        const double a = std::fabs(fit.eta[i]);
-        const bool determined =
-            fit.family == kGlmLogistic ? a >= kGlmDeterminationBound : a > kGlmDeterminationBound;
-        if (determined) {
-            ReportDroppedObservation(fit, i);
+        if (Determined(fit, i)) {
+            if (determined == 0) determined = i;
             continue;
         }
         const double ex = std::exp(fit.eta[i]);
@@ -202,6 +239,23 @@ void UpdateMeans(GlmIterativeFit& fit) {
             SetIfFinite(fit.mu[i], fit.m[i] * ex / (ex + 1));
         } else {
             SetIfFinite(fit.mu[i], ex);
+        }
+    }
+    return determined;
+}
+
+// The determined rows are dropped afterwards in order, which is the order the messages name
+// them in: the other rows' means do not depend on the drops.
+void UpdateMeans(GlmIterativeFit& fit) {
+    std::vector<int32_t> determined(size_t(SegmentCount(fit.n, 0)), 0);
+    ForEachSegment(fit.n, 0, [&](int32_t t, int32_t first, int32_t last) {
+        determined[size_t(t)] = UpdateMeansOfRows(fit, first, last);
+    });
+    for (size_t t = 0; t < determined.size(); ++t) {
+        if (determined[t] == 0) continue;
+        const int32_t last = t + 1 == determined.size() ? fit.n : int32_t(t + 1) * kSegmentRows;
+        for (int32_t i = determined[t]; i <= last; ++i) {
+            if (!Inactive(fit, i) && Determined(fit, i)) ReportDroppedObservation(fit, i);
         }
     }
 }
@@ -230,9 +284,10 @@ struct FractionTerms {
     }
 };
 
-// Sums the deviance; false when a negative size entry (a non-positive Poisson mean) is met.
-bool SumDeviance(GlmIterativeFit& fit) {
-    fit.deviance = 0;
+// The deviance of rows first..last into sum; false when a negative size entry (a non-positive
+// Poisson mean) is met, the sum then holding the terms before it.
+bool SumDevianceRows(const GlmIterativeFit& fit, int32_t first, int32_t last, double& sum) {
+    sum = 0;
     // A single trial's term is -2 ln of the probability of its outcome; the logarithm of a
     // product of a few of them costs one call where their terms would cost one each. Sixteen
     // probabilities above the determination bound's e^-36.7 cannot underflow.
@@ -242,7 +297,7 @@ bool SumDeviance(GlmIterativeFit& fit) {
     int32_t factors = 0;
     // Two responses between 0 and 1 gathered apart, the window's near 0 and near 1.
     FractionTerms fractions[2];
-    for (int32_t i = 1; i <= fit.n; ++i) {
+    for (int32_t i = first; i <= last; ++i) {
         if (fit.weightsFlag && fit.w[i] <= 0) {
             continue;
         }
@@ -255,7 +310,7 @@ bool SumDeviance(GlmIterativeFit& fit) {
                 if (p > 0 && p <= 1) {
                     product *= p;
                     if (++factors == kFactors) {
-                        fit.deviance -= 2 * std::log(product);
+                        sum -= 2 * std::log(product);
                         product = 1;
                         factors = 0;
                     }
@@ -270,7 +325,7 @@ bool SumDeviance(GlmIterativeFit& fit) {
                     f->responders *= y / mu;
                     f->others *= (1 - y) / (1 - mu);
                     if (++f->factors == FractionTerms::kFactors) {
-                        fit.deviance += f->Flush();
+                        sum += f->Flush();
                     }
                     continue;
                 }
@@ -280,26 +335,43 @@ bool SumDeviance(GlmIterativeFit& fit) {
         const double term = fit.family == kGlmLogistic
                                 ? BinomialDevianceTerm(fit.mu[i], fit.y[i], size)
                                 : PoissonDevianceTerm(fit.mu[i], fit.y[i], size);
-        fit.deviance += fit.weightsFlag ? fit.w[i] * term : term;
+        sum += fit.weightsFlag ? fit.w[i] * term : term;
         if (size < 0) {
             return false;
         }
     }
-    fit.deviance -= 2 * std::log(product);
-    fit.deviance += fractions[0].Flush() + fractions[1].Flush();
+    sum -= 2 * std::log(product);
+    sum += fractions[0].Flush() + fractions[1].Flush();
     return true;
 }
 
-// z := Q'z with the stored reflections; u'u = 2, so no division takes place.
-void ApplyReflectionsToResponse(GlmIterativeFit& fit, int32_t rows) {
-    ColumnMajorView a = WorkView(fit);
-    double* z = &a(1, fit.k + 1);
-    for (int32_t j = 1; j <= fit.k; ++j) {
-        if (!(fit.s[j] > 0)) {
+// Sums the deviance, the segments' sums added in order; false as SumDevianceRows. A failure
+// is summed again in one piece, so the deviance it leaves is the one the single pass leaves.
+bool SumDeviance(GlmIterativeFit& fit) {
+    const int32_t segments = SegmentCount(fit.n, 0);
+    if (segments == 1) return SumDevianceRows(fit, 1, fit.n, fit.deviance);
+    std::vector<double> sums(size_t(segments), 0.0);
+    std::vector<char> ok(size_t(segments), 0);
+    ForEachSegment(fit.n, 0, [&](int32_t t, int32_t first, int32_t last) {
+        ok[size_t(t)] = SumDevianceRows(fit, first, last, sums[size_t(t)]);
+    });
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+        return SumDevianceRows(fit, 1, fit.n, fit.deviance);
+    fit.deviance = 0;
+    for (const double part : sums) fit.deviance += part;
+    return true;
+}
+
+// z := Q'z with the reflections stored in the first rows of a (leaders in s, from 1); u'u = 2,
+// so no division takes place.
+void ApplyReflectionsToResponse(int32_t k, ColumnMajorView a, const double* s, int32_t rows) {
+    double* z = &a(1, k + 1);
+    for (int32_t j = 1; j <= k; ++j) {
+        if (!(s[j] > 0)) {
             continue;
         }
         const double kept = a(j, j);
-        a(j, j) = fit.s[j];
+        a(j, j) = s[j];
         const double* u = &a(j, j);
         double* zj = z + (j - 1);
         const int32_t count = rows - j + 1;
@@ -440,6 +512,66 @@ KORVANE_GLM_ROW_KERNEL void ReduceStackedBlock(int32_t k, int32_t first, int32_t
     }
 }
 
+// Rows first..last of the pass triangularised into rows 1..k of a, with the working response
+// in column k + 1 unless final, a block at a time: the first block on its own, each later one
+// reduced against the triangle so far, so that a block is worked on while it is in cache and
+// no pass holds the whole weighted design. s (from 1) takes the first block's leaders.
+void ReduceRows(GlmIterativeFit& fit, int32_t first, int32_t last, bool finalPass,
+                ColumnMajorView a, double* s) {
+    const int32_t k = fit.k;
+    const int32_t block = GlmBlockRows(k);
+    const int32_t firstRows = std::min(last - first + 1, block);
+    FillWorkRows(fit, first, firstRows, 1, finalPass, a);
+    HouseholderQr(firstRows, k, a, s);
+    if (!finalPass) {
+        ApplyReflectionsToResponse(k, a, s, firstRows);
+    }
+    for (int32_t from = first + firstRows; from <= last; from += block) {
+        const int32_t rows = std::min(block, last - from + 1);
+        FillWorkRows(fit, from, rows, k + 1, finalPass, a);
+        ReduceStackedBlock(k, k + 1, rows, a, !finalPass);
+    }
+}
+
+// The pass's triangle: each segment reduced into a block of its own, side by side, then their
+// triangles stacked in order under the first segment's and reduced into it.
+void ReduceSegments(GlmIterativeFit& fit, bool finalPass, ColumnMajorView a) {
+    const int32_t n = fit.n;
+    const int32_t k = fit.k;
+    const int32_t segments = SegmentCount(n, k);
+    if (segments == 1) {
+        ReduceRows(fit, 1, n, finalPass, a, fit.s.data());
+        return;
+    }
+    const int32_t rows = GlmBlockRows(k) + k;
+    const size_t size = static_cast<size_t>(rows) * (static_cast<size_t>(k) + 1);
+    std::vector<double> blocks(size * static_cast<size_t>(segments - 1));
+    std::vector<double> leaders((2 * static_cast<size_t>(k) + 1) *
+                                static_cast<size_t>(segments - 1));
+    auto blockOf = [&](int32_t t) {
+        return ColumnMajorView{blocks.data() + size * static_cast<size_t>(t - 1), rows};
+    };
+    ForEachSegment(n, k, [&](int32_t t, int32_t first, int32_t last) {
+        if (t == 0) {
+            ReduceRows(fit, first, last, finalPass, a, fit.s.data());
+        } else {
+            ReduceRows(fit, first, last, finalPass, blockOf(t),
+                       leaders.data() + (2 * static_cast<size_t>(k) + 1) * (t - 1));
+        }
+    });
+    // A triangle's rows below its diagonal hold reflections, which stand as zeros here.
+    const int32_t lastColumn = finalPass ? k : k + 1;
+    for (int32_t t = 1; t < segments; ++t) {
+        const ColumnMajorView b = blockOf(t);
+        for (int32_t j = 1; j <= lastColumn; ++j) {
+            for (int32_t r = 1; r <= k; ++r) {
+                a(k + r, j) = r <= j ? b(r, j) : 0.0;
+            }
+        }
+        ReduceStackedBlock(k, k + 1, k, a, !finalPass);
+    }
+}
+
 }  // namespace
 
 double BinomialDevianceTerm(double mu, double y, double m) {
@@ -504,7 +636,6 @@ int32_t GlmWorkRows(int32_t n, int32_t k) {
 }
 
 void FitGlmIterative(GlmIterativeFit& fit) {
-    const int32_t n = fit.n;
     const int32_t k = fit.k;
     fit.status = 0;
     fit.limitReached = false;
@@ -517,7 +648,6 @@ void FitGlmIterative(GlmIterativeFit& fit) {
     double previousDeviance = 0;
     ColumnMajorView a = WorkView(fit);
     double* z = &a(1, k + 1) - 1;  // z(1..k) after the reduction, the working response
-    const int32_t block = GlmBlockRows(k);
     if (fit.centre.size() != fit.columns.size() || fit.factor.size() != fit.columns.size()) {
         fit.centre.assign(fit.columns.size(), 0.0);
         fit.factor.assign(fit.columns.size(), 1.0);
@@ -525,20 +655,7 @@ void FitGlmIterative(GlmIterativeFit& fit) {
 
     for (;;) {
         ++fit.passes;
-        // The weighted design block by block: the first block is triangularised on its own,
-        // each later one is reduced against the triangle so far, so that a block is worked on
-        // while it is in cache and no pass holds the whole weighted design.
-        const int32_t firstRows = std::min(n, block);
-        FillWorkRows(fit, 1, firstRows, 1, finalPass, a);
-        HouseholderQr(firstRows, k, a, fit.s.data());
-        if (!finalPass) {
-            ApplyReflectionsToResponse(fit, firstRows);
-        }
-        for (int32_t from = firstRows + 1; from <= n; from += block) {
-            const int32_t rows = std::min(block, n - from + 1);
-            FillWorkRows(fit, from, rows, k + 1, finalPass, a);
-            ReduceStackedBlock(k, k + 1, rows, a, !finalPass);
-        }
+        ReduceSegments(fit, finalPass, a);
         int32_t failure = -1;
         ComputeTriangularSvd(k, a, transform, z, fit.s.data(), failure);
         if (failure != 0) {
@@ -765,53 +882,57 @@ void ComputeLeverages(const GlmIterativeFit& fit, const std::vector<double>& row
                 rows[static_cast<size_t>(l) * k + c];
         }
     }
-    std::vector<double> x(static_cast<size_t>(k));
-    for (int32_t i = 1; i <= fit.n; ++i) {
-        ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j - 1] = value; });
-        double sum = 0;
-        for (int32_t g = 0; g < groups; ++g) {
-            const double* v = &byColumn[static_cast<size_t>(g) * k * kGroup];
-            double a[kGroup] = {0, 0, 0, 0};
-            for (int32_t c = 0; c < k; ++c) {
-                const double value = x[c];
-                // A zero design value adds nothing.
-                if (value == 0) {
-                    continue;
+    ForEachSegment(fit.n, 0, [&](int32_t, int32_t first, int32_t last) {
+        std::vector<double> x(static_cast<size_t>(k));
+        for (int32_t i = first; i <= last; ++i) {
+            ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j - 1] = value; });
+            double sum = 0;
+            for (int32_t g = 0; g < groups; ++g) {
+                const double* v = &byColumn[static_cast<size_t>(g) * k * kGroup];
+                double a[kGroup] = {0, 0, 0, 0};
+                for (int32_t c = 0; c < k; ++c) {
+                    const double value = x[c];
+                    // A zero design value adds nothing.
+                    if (value == 0) {
+                        continue;
+                    }
+                    for (int32_t q = 0; q < kGroup; ++q) {
+                        a[q] += v[c * kGroup + q] * value;
+                    }
                 }
-                for (int32_t q = 0; q < kGroup; ++q) {
-                    a[q] += v[c * kGroup + q] * value;
+                const int32_t width = std::min(kGroup, rank - g * kGroup);
+                for (int32_t q = 0; q < width; ++q) {
+                    sum += a[q] * a[q];
                 }
             }
-            const int32_t width = std::min(kGroup, rank - g * kGroup);
-            for (int32_t q = 0; q < width; ++q) {
-                sum += a[q] * a[q];
-            }
+            leverages[i] = sum * (fit.e[i] * fit.e[i]);
         }
-        leverages[i] = sum * (fit.e[i] * fit.e[i]);
-    }
+    });
 }
 
 // Signed square roots of the (weighted) deviance terms; residuals is indexed from 1.
 void ComputeDevianceResiduals(GlmIterativeFit& fit, GlmObservations& residuals) {
     const bool logistic = fit.family == kGlmLogistic;
-    for (int32_t i = 1; i <= fit.n; ++i) {
-        double r = 0;
-        if (logistic) {
-            const bool counted = fit.weightsFlag ? fit.w[i] > 0 && fit.m[i] > 0 : fit.m[i] > 0;
-            if (counted) {
-                const double term = BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
+    ForEachSegment(fit.n, 0, [&](int32_t, int32_t first, int32_t last) {
+        for (int32_t i = first; i <= last; ++i) {
+            double r = 0;
+            if (logistic) {
+                const bool counted = fit.weightsFlag ? fit.w[i] > 0 && fit.m[i] > 0 : fit.m[i] > 0;
+                if (counted) {
+                    const double term = BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
+                    r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
+                }
+            } else if (!fit.weightsFlag || fit.w[i] > 0) {
+                double scratch = 0;  // the size array is not marked here
+                const double term = PoissonDevianceTerm(fit.mu[i], fit.y[i], scratch);
                 r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
             }
-        } else if (!fit.weightsFlag || fit.w[i] > 0) {
-            double scratch = 0;  // the size array is not marked here
-            const double term = PoissonDevianceTerm(fit.mu[i], fit.y[i], scratch);
-            r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
+            if (fit.y[i] < fit.mu[i] || fit.y[i] == 0) {
+                r = -r;
+            }
+            residuals[i] = r;
         }
-        if (fit.y[i] < fit.mu[i] || fit.y[i] == 0) {
-            r = -r;
-        }
-        residuals[i] = r;
-    }
+    });
 }
 
 // The centre and factor of each included column over the active rows. With an intercept a

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analyses/glm/glm_fit_computation.h"
+#include "numeric/parallel_for.h"
 #include "tests/analyses/glm/glm_reference_data.h"
 
 namespace korvane::analyses::glm {
@@ -579,50 +580,31 @@ struct LargeFitReference {
     double deviance, nullDeviance;
     std::vector<double> fitted, leverages, residuals;
     std::vector<double> nullFit;  // coefficient, its standard error, deviance
+    double nullMean;
 };
 
-TEST(GlmFitTest, ManyRowsAgreeWithR) {
-    const int n = 10000;
-    std::vector<double> x1, x2, y, counts;
-    for (int i = 1; i <= n; ++i) {
-        x1.push_back(double((i * 37) % 101) / 50 - 1);
-        x2.push_back(double((i * 53) % 89) / 44 - 1);
-        y.push_back(double((i * 61) % 97) / 97 < 0.35 + 0.25 * x1.back() - 0.15 * x2.back() ? 1
-                                                                                            : 0);
-        counts.push_back((i * 29) % 7 + (x1.back() > 0 ? 1 : 0));
+// Two predictors, a 0/1 response and counts, formed from the row number.
+struct ManyRows {
+    explicit ManyRows(int n) {
+        for (int i = 1; i <= n; ++i) {
+            x1.push_back(double((i * 37) % 101) / 50 - 1);
+            x2.push_back(double((i * 53) % 89) / 44 - 1);
+            y.push_back(
+                double((i * 61) % 97) / 97 < 0.35 + 0.25 * x1.back() - 0.15 * x2.back() ? 1 : 0);
+            counts.push_back((i * 29) % 7 + (x1.back() > 0 ? 1 : 0));
+        }
     }
-    const LargeFitReference cases[] = {
-        {"logistic",
-         true,
-         {-0.69525424889626763, 1.2155157407572255, -0.74908261682883237},
-         {0.023000146458379118, 0.040715929335918041, 0.039294687540893519},
-         11659.957923133969,
-         12997.7538457844,
-         {0.23784879958058214, 0.45339337040136746, 0.45269399039258579, 0.15836880190718491,
-          0.41403034194679833},
-         {0.00015788936124794094, 0.00024008890456163928, 0.00043008280200742025,
-          0.00032557698085452716, 0.0004033353542868156},
-         {-0.7370350293330814, -1.0991140766708702, -1.0979500903315442, -0.58721949509286919,
-          -1.033912248512284},
-         {-0.6015025906489242, 0.020911351876818529, 12997.753845784402}},
-        {"Poisson",
-         false,
-         {1.2435701613636989, 0.21315557564281065, 4.6386538601552883e-05},
-         {0.0053904527047131251, 0.009216600061749354, 0.0091610221902070372},
-         14180.450327661547,
-         14717.799651800124,
-         {3.2810359136066092, 3.4975681752111836, 4.095377589869206, 3.3233867836928317,
-          3.2808698859175527},
-         {0.00013613815639905902, 0.00021096029911767792, 0.00041153962710467536,
-          0.00038227676861456839, 0.00034107679861861595},
-         {-1.4784293786004241, -0.8714662316877112, -0.56857311595993565, -0.18039131960538848,
-          0.38370026055496687},
-         {1.2512761494420697, 0.0053492000067220189, 14717.799651800127}},
-    };
-    const size_t rows[] = {0, 4095, 4096, 8192, 9999};
+    std::vector<double> x1, x2, y, counts;
+};
+
+// rows: observations (from 0) whose fitted mean, leverage and residual the references give.
+void ExpectManyRowsMatch(int n, const std::vector<size_t>& rows,
+                         const std::vector<LargeFitReference>& cases) {
+    const ManyRows data(n);
     for (const LargeFitReference& c : cases) {
-        SCOPED_TRACE(c.name);
-        GlmFitInput input = Input({x1, x2}, c.logistic ? y : counts, std::vector<double>(n, 1.0));
+        SCOPED_TRACE(std::string(c.name) + ", n = " + std::to_string(n));
+        GlmFitInput input = Input({data.x1, data.x2}, c.logistic ? data.y : data.counts,
+                                  std::vector<double>(size_t(n), 1.0));
         auto fit = [&](const GlmFitInput& in) {
             return c.logistic ? FitLogisticRegression(in) : FitPoissonRegression(in);
         };
@@ -664,11 +646,108 @@ TEST(GlmFitTest, ManyRowsAgreeWithR) {
             EXPECT_NEAR(r0.deviance, c.nullDeviance, 1e-12 * c.nullDeviance);
             EXPECT_EQ(r0.residualDf, n - 1);
             EXPECT_NEAR(r0.leverages[0], 1.0 / n, 1e-15);
-            EXPECT_NEAR(r0.fittedMeans[0], c.logistic ? 0.354 : 3.4948, 1e-14);
+            EXPECT_NEAR(r0.fittedMeans[0], c.nullMean, 1e-14);
             ASSERT_EQ(r0.covariance.size(), 1u);
             EXPECT_NEAR(r0.covariance[0], c.nullFit[1] * c.nullFit[1], 1e-12 * r0.covariance[0]);
         }
     }
+}
+
+// R 4.2: glm(y ~ x1 + x2, binomial / poisson, control = glm.control(1e-13, 200)), with
+// summary(), hatvalues(), residuals(, "deviance") and the intercept-only glm(y ~ 1); at 50,000
+// rows each fit is run again from its own coefficients (start = coef(f)), since R's standard
+// errors and leverages take the weights of the iteration before the last.
+TEST(GlmFitTest, ManyRowsAgreeWithR) {
+    // In one piece.
+    ExpectManyRowsMatch(10000, {0, 4095, 4096, 8192, 9999},
+                        {{"logistic",
+                          true,
+                          {-0.69525424889626763, 1.2155157407572255, -0.74908261682883237},
+                          {0.023000146458379118, 0.040715929335918041, 0.039294687540893519},
+                          11659.957923133969,
+                          12997.7538457844,
+                          {0.23784879958058214, 0.45339337040136746, 0.45269399039258579,
+                           0.15836880190718491, 0.41403034194679833},
+                          {0.00015788936124794094, 0.00024008890456163928, 0.00043008280200742025,
+                           0.00032557698085452716, 0.0004033353542868156},
+                          {-0.7370350293330814, -1.0991140766708702, -1.0979500903315442,
+                           -0.58721949509286919, -1.033912248512284},
+                          {-0.6015025906489242, 0.020911351876818529, 12997.753845784402},
+                          0.354},
+                         {"Poisson",
+                          false,
+                          {1.2435701613636989, 0.21315557564281065, 4.6386538601552883e-05},
+                          {0.0053904527047131251, 0.009216600061749354, 0.0091610221902070372},
+                          14180.450327661547,
+                          14717.799651800124,
+                          {3.2810359136066092, 3.4975681752111836, 4.095377589869206,
+                           3.3233867836928317, 3.2808698859175527},
+                          {0.00013613815639905902, 0.00021096029911767792, 0.00041153962710467536,
+                           0.00038227676861456839, 0.00034107679861861595},
+                          {-1.4784293786004241, -0.8714662316877112, -0.56857311595993565,
+                           -0.18039131960538848, 0.38370026055496687},
+                          {1.2512761494420697, 0.0053492000067220189, 14717.799651800127},
+                          3.4948}});
+    // In segments, the last longer than the others; the rows at their edges.
+    ExpectManyRowsMatch(50000, {0, 16383, 16384, 32768, 49999},
+                        {{"logistic",
+                          true,
+                          {-0.68473658442066498, 1.210031711834044, -0.74253805716597454},
+                          {0.010258423609747639, 0.018163047079341584, 0.017535616766598594},
+                          58465.163218780552,
+                          65103.452378981427,
+                          {0.24026492579523481, 0.10390352560505661, 0.34262216937412909,
+                           0.462064623532074, 0.61271200254584379},
+                          {3.1537827606998157e-05, 5.3852168187547438e-05, 2.9271254189151083e-05,
+                           6.1036265382996289e-05, 6.3673556535266221e-05},
+                          {-0.74133055116440461, -0.46841690722617874, -0.91596543726155177,
+                           1.242618622029567, 0.98980833482628372},
+                          {-0.59311695549358334, 0.0093404735432159151, 65103.452378981434},
+                          0.35592},
+                         {"Poisson",
+                          false,
+                          {1.2436567027785994, 0.21306070839884472, 7.280307701297552e-05},
+                          {0.0024105786125800123, 0.0041215039527378178, 0.0040970321303789815},
+                          70930.223756254287,
+                          73614.957093071673,
+                          {3.2814185384356453, 2.8754321907160549, 3.3662802394101874,
+                           3.4533365730437273, 4.0088585374625225},
+                          {2.7232539277190601e-05, 7.5100651607157157e-05, 2.6042861204274495e-05,
+                           5.2871720878315045e-05, 6.0648107557298042e-05},
+                          {-1.4786092981597712, 0.62577579781904868, 0.82997356643459841,
+                           -0.84964599870521673, 1.3495804927957757},
+                          {1.2513619875798117, 0.0023921322977602114, 73614.957093071658},
+                          3.4951}});
+}
+
+// A fit worked in segments on several threads gives the figures it gives on one, to the bit,
+// with observations dropped for complete determination in the first and the last segment
+// named in order.
+TEST(GlmFitTest, FiguresDoNotDependOnTheThreads) {
+    const int n = 50000;
+    ManyRows data(n);
+    for (const size_t i : {size_t(100), size_t(40000)}) {
+        data.x1[i] = 200;
+        data.y[i] = 1;
+    }
+    const GlmFitInput input = Input({data.x1, data.x2}, data.y, std::vector<double>(n, 1.0));
+    GlmFitResult one;
+    {
+        const numeric::ScopedParallelWorkers single(1);
+        one = FitLogisticRegression(input);
+    }
+    const GlmFitResult many = FitLogisticRegression(input);
+    ASSERT_EQ(one.fault, kGlmFitted);
+    EXPECT_EQ(one.dropped, (std::vector<int32_t>{101, 40001}));
+    EXPECT_EQ(one.droppedText, many.droppedText);
+    EXPECT_EQ(one.dropped, many.dropped);
+    EXPECT_EQ(one.iterations, many.iterations);
+    EXPECT_EQ(one.coefficients, many.coefficients);
+    EXPECT_EQ(one.covariance, many.covariance);
+    EXPECT_EQ(one.deviance, many.deviance);
+    EXPECT_EQ(one.fittedMeans, many.fittedMeans);
+    EXPECT_EQ(one.leverages, many.leverages);
+    EXPECT_EQ(one.devianceResiduals, many.devianceResiduals);
 }
 
 }  // namespace
