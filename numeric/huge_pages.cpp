@@ -4,7 +4,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+
+#include "numeric/parallel_for.h"
+
+// Linux 5.14; an older kernel refuses it and the pages come at first touch, as without it.
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace korvane::numeric {
 
@@ -17,6 +25,17 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
     const auto start = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+    // The pages laid now, in pieces side by side: the system clears each page it lays, and the
+    // first touches of a large array one page after another were a large part of a fit's time.
+    constexpr std::uintptr_t kPiece = std::uintptr_t{2} << 20;
+    const auto pieces = int32_t((end - start + kPiece - 1) / kPiece);
+    ParallelFor(pieces, [&](int32_t i) {
+        const std::uintptr_t from = start + std::uintptr_t(i) * kPiece;
+        const std::uintptr_t to = std::min(end, from + kPiece);
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    });
+#endif
 #else
     (void)data;
     (void)bytes;

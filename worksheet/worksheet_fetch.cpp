@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "numeric/huge_pages.h"
+#include "numeric/parallel_for.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
@@ -71,32 +72,70 @@ void NoteRows(int32_t n) {
 bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
                  std::vector<FetchedSpan>& spans) {
     AnalysisData& d = analysisData();
+    // Each column's place first, then the columns' numbers read side by side (a read of the
+    // sheet changes nothing in it), then what each column read checked in order.
+    struct Read {
+        int32_t top = 0, bottom = 0, column = 0;
+        double sum = 0;
+        int32_t last = 0;  // mode 2: the last row that ReadCellNumber reads as not MissingValue
+    };
+    std::vector<Read> reads(size_t(std::max(s.count, 0)));
     for (int32_t k = 0; k < s.count; ++k) {
         ColumnRecord& rec = d.ColumnRecords[size_t(k)];
-        std::vector<double>& out = d.DataMatrix[size_t(k)];
         rec.Sum = 0;
         int32_t rowCount = s.rowCounts[size_t(k)];
         int32_t firstRow = 0, column = 0;
         LocateColumnData(book, k, rowCount, s.firstRows, s.columns, firstRow, column);
-        const int32_t top = s.firstRows[size_t(k)];
-        spans.push_back({column, top, rowCount});
+        Read& r = reads[size_t(k)];
+        r.top = s.firstRows[size_t(k)];
+        r.bottom = r.top + rowCount - 1;
+        r.column = column;
+        r.last = r.top - 1;
+        spans.push_back({column, r.top, rowCount});
+    }
+    const platform::grid::Sheet& sheet = book.current();
+    numeric::ParallelFor(s.count, [&](int32_t k) {
+        Read& r = reads[size_t(k)];
+        std::vector<double>& out = d.DataMatrix[size_t(k)];
         // The column is written in order, each entry once: a fill with MissingValue before
         // the read would write a million rows twice.
         out.push_back(0);
-        int32_t m = 0;
         double sum = 0;
         if (mode == 1) {
             // The number and logical cells in row order, read block by block: the cells that
             // ReadCellNumber reads as a value; the rest (texts, missing marks, blanks) are left
             // out.
-            book.current().forEachNumber(column, top, top + rowCount - 1, [&](int32_t, double v) {
+            sheet.forEachNumber(r.column, r.top, r.bottom, [&](int32_t, double v) {
                 if (v == MissingValue || v == MissingMarkerValue) return;
                 out.push_back(v);
                 sum += v;
             });
+        } else {
+            // Rows stay in place from the top of the data: an empty first cell is a missing
+            // value like an empty cell further down, not a shorter column. Read block by block:
+            // every cell that ReadCellNumber does not read as a number is left MissingValue in
+            // out.
+            sheet.forEachNumber(r.column, r.top, r.bottom, [&](int32_t row, double v) {
+                if (v == MissingValue) return;
+                r.last = row;
+                if (v == MissingMarkerValue) return;
+                const size_t at = size_t(row - r.top + 1);
+                if (out.size() < at) out.resize(at, MissingValue);
+                out.push_back(v);
+                sum += v;
+            });
+        }
+        r.sum = sum;
+    });
+    for (int32_t k = 0; k < s.count; ++k) {
+        ColumnRecord& rec = d.ColumnRecords[size_t(k)];
+        std::vector<double>& out = d.DataMatrix[size_t(k)];
+        Read& r = reads[size_t(k)];
+        int32_t m = 0;
+        if (mode == 1) {
             m = int32_t(out.size()) - 1;
             out.resize(size_t(s.maxRowCount) + 1, MissingValue);
-            rec.Sum = sum;
+            rec.Sum = r.sum;
             if (m == 0) {
                 dialogs::ClearBusyCursor();
                 dialogs::ShowCenteredMessage(
@@ -105,31 +144,16 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
                 return false;
             }
         } else {
-            // Rows stay in place from the top of the data: an empty first cell is a missing
-            // value like an empty cell further down, not a shorter column. Read block by block:
-            // every cell that ReadCellNumber does not read as a number is left MissingValue in
-            // out.
-            rec.FirstRow = top;
-            const int32_t bottom = top + rowCount - 1;
-            int32_t last = top - 1;  // the last row that ReadCellNumber reads as not MissingValue
-            book.current().forEachNumber(column, top, bottom, [&](int32_t r, double v) {
-                if (v == MissingValue) return;
-                last = r;
-                if (v == MissingMarkerValue) return;
-                const size_t at = size_t(r - top + 1);
-                if (out.size() < at) out.resize(at, MissingValue);
-                out.push_back(v);
-                sum += v;
-            });
+            rec.FirstRow = r.top;
             out.resize(size_t(s.maxRowCount) + 1, MissingValue);
             // Below the last number only a missing mark ("*" text) keeps its row.
-            for (int32_t r = bottom; r > last; --r)
-                if (ReadCellNumber(book, r, column) != MissingValue) {
-                    last = r;
+            for (int32_t row = r.bottom; row > r.last; --row)
+                if (ReadCellNumber(book, row, r.column) != MissingValue) {
+                    r.last = row;
                     break;
                 }
-            m = last - top + 1;
-            rec.Sum = sum;
+            m = r.last - r.top + 1;
+            rec.Sum = r.sum;
         }
         rec.N = m;
         NoteRows(m);

@@ -154,8 +154,9 @@ void FillWorkRows(GlmIterativeFit& fit, int32_t first, int32_t count, int32_t r,
 // A fit of 2 kSegmentRows rows or more is worked in segments of kSegmentRows rows (the last
 // takes the rest) side by side. The segments depend on the rows and columns alone, so the
 // figures do not depend on the threads; a fit of fewer rows is worked in one piece.
-constexpr int32_t kSegmentRows = 16384;
-// Past this many columns a segment's triangle costs more to merge than its rows to reduce.
+constexpr int32_t kSegmentRows = 4096;
+// A design of more columns is worked in one piece: a segment is to hold many more rows than its
+// triangle, and each segment's triangle is kept until it is merged.
 constexpr int32_t kMostSegmentedColumns = 64;
 
 int32_t SegmentCount(int32_t n, int32_t k) {
@@ -533,8 +534,9 @@ void ReduceRows(GlmIterativeFit& fit, int32_t first, int32_t last, bool finalPas
     }
 }
 
-// The pass's triangle: each segment reduced into a block of its own, side by side, then their
-// triangles stacked in order under the first segment's and reduced into it.
+// The pass's triangle: each segment reduced on its own, side by side (the first in the fit's
+// block, the others in their thread's), and its triangle kept; then the triangles stacked in
+// order under the first segment's and reduced into it.
 void ReduceSegments(GlmIterativeFit& fit, bool finalPass, ColumnMajorView a) {
     const int32_t n = fit.n;
     const int32_t k = fit.k;
@@ -543,29 +545,35 @@ void ReduceSegments(GlmIterativeFit& fit, bool finalPass, ColumnMajorView a) {
         ReduceRows(fit, 1, n, finalPass, a, fit.s.data());
         return;
     }
-    const int32_t rows = GlmBlockRows(k) + k;
-    const size_t size = static_cast<size_t>(rows) * (static_cast<size_t>(k) + 1);
-    std::vector<double> blocks(size * static_cast<size_t>(segments - 1));
-    std::vector<double> leaders((2 * static_cast<size_t>(k) + 1) *
-                                static_cast<size_t>(segments - 1));
-    auto blockOf = [&](int32_t t) {
-        return ColumnMajorView{blocks.data() + size * static_cast<size_t>(t - 1), rows};
-    };
+    const int32_t lastColumn = finalPass ? k : k + 1;
+    const size_t columns = static_cast<size_t>(k) + 1;
+    // By columns, k rows each; a triangle's rows below its diagonal hold reflections, which
+    // stand as zeros here.
+    const size_t triangleSize = static_cast<size_t>(k) * columns;
+    std::vector<double> triangles(triangleSize * static_cast<size_t>(segments - 1));
     ForEachSegment(n, k, [&](int32_t t, int32_t first, int32_t last) {
         if (t == 0) {
             ReduceRows(fit, first, last, finalPass, a, fit.s.data());
-        } else {
-            ReduceRows(fit, first, last, finalPass, blockOf(t),
-                       leaders.data() + (2 * static_cast<size_t>(k) + 1) * (t - 1));
+            return;
         }
-    });
-    // A triangle's rows below its diagonal hold reflections, which stand as zeros here.
-    const int32_t lastColumn = finalPass ? k : k + 1;
-    for (int32_t t = 1; t < segments; ++t) {
-        const ColumnMajorView b = blockOf(t);
+        thread_local std::vector<double> block, leaders;
+        const int32_t rows = GlmBlockRows(k) + k;
+        block.resize(static_cast<size_t>(rows) * columns);
+        leaders.resize(2 * static_cast<size_t>(k) + 1);
+        const ColumnMajorView b{block.data(), rows};
+        ReduceRows(fit, first, last, finalPass, b, leaders.data());
+        double* triangle = triangles.data() + triangleSize * static_cast<size_t>(t - 1);
         for (int32_t j = 1; j <= lastColumn; ++j) {
             for (int32_t r = 1; r <= k; ++r) {
-                a(k + r, j) = r <= j ? b(r, j) : 0.0;
+                *triangle++ = r <= j ? b(r, j) : 0.0;
+            }
+        }
+    });
+    for (int32_t t = 1; t < segments; ++t) {
+        const double* triangle = triangles.data() + triangleSize * static_cast<size_t>(t - 1);
+        for (int32_t j = 1; j <= lastColumn; ++j) {
+            for (int32_t r = 1; r <= k; ++r) {
+                a(k + r, j) = *triangle++;
             }
         }
         ReduceStackedBlock(k, k + 1, k, a, !finalPass);

@@ -658,7 +658,8 @@ void ExpectManyRowsMatch(int n, const std::vector<size_t>& rows,
 // rows each fit is run again from its own coefficients (start = coef(f)), since R's standard
 // errors and leverages take the weights of the iteration before the last.
 TEST(GlmFitTest, ManyRowsAgreeWithR) {
-    // In one piece.
+    // The rows checked lie at the edges of the segments a fit is worked in (4096 rows each,
+    // the last taking the rest).
     ExpectManyRowsMatch(10000, {0, 4095, 4096, 8192, 9999},
                         {{"logistic",
                           true,
@@ -688,7 +689,6 @@ TEST(GlmFitTest, ManyRowsAgreeWithR) {
                            -0.18039131960538848, 0.38370026055496687},
                           {1.2512761494420697, 0.0053492000067220189, 14717.799651800127},
                           3.4948}});
-    // In segments, the last longer than the others; the rows at their edges.
     ExpectManyRowsMatch(50000, {0, 16383, 16384, 32768, 49999},
                         {{"logistic",
                           true,
