@@ -12,8 +12,10 @@ namespace korvane::analyses::glm {
 // The kernels that sweep a block's rows keep four running sums, or make four updates, a step.
 // Built a second time for AVX2, where available, the four go side by side in one register, each
 // still summing its own rows in order and with no fused multiply-add, so that every figure is
-// that of the plain build.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// that of the plain build. Not under ThreadSanitizer, whose runtime is not up yet when the
+// loader picks a build.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(__SANITIZE_THREAD__)
 #define KORVANE_GLM_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define KORVANE_GLM_ROW_KERNEL
