@@ -14,6 +14,7 @@
 #include "numeric/graph_routines.h"
 #include "numeric/huge_pages.h"
 #include "numeric/numlib_routines.h"
+#include "numeric/parallel_for.h"
 #include "numeric/proportion_intervals.h"
 #include "report/rtf_escape.h"
 
@@ -134,7 +135,8 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
     constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
     std::vector<uint64_t> hash = numeric::OnHugePages<uint64_t>(size_t(n) + 1, 0);
     std::vector<char> part = numeric::OnHugePages<char>(size_t(n) + 1, 0);
-    for (int32_t from = 1; from <= n; from += kBlock) {
+    numeric::ParallelFor((n + kBlock - 1) / kBlock, [&](int32_t b) {
+        const int32_t from = 1 + b * kBlock;
         const int32_t to = std::min(n, from + kBlock - 1);
         for (int32_t r = from; r <= to; ++r)
             part[size_t(r)] = weight[size_t(r)] == 1 && present(total[size_t(r)]) &&
@@ -147,7 +149,7 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
             }
         }
         for (int32_t r = from; r <= to; ++r) hash[size_t(r)] = Finalised(hash[size_t(r)]);
-    }
+    });
     // The rows are dealt by the top bits of their hashes into groups of a few thousand, in row
     // order; a group's patterns are found in a table of its own, which stays in the cache where
     // one table of a million rows would not.
@@ -178,19 +180,19 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
         }
     }
     // Open addressing within a group, at most half full, row 0 an empty slot; a slot keeps the
-    // key, so that another pattern's values are seldom read.
-    size_t largest = 0;
-    for (size_t g = 0; g < groups; ++g) largest = std::max(largest, start[g + 1] - start[g]);
-    int slotBits = 4;
-    while ((size_t(1) << slotBits) < 2 * largest) ++slotBits;
-    std::vector<Dealt> table(size_t(1) << slotBits);
+    // key, so that another pattern's values are seldom read. The groups share no row, so they
+    // are worked side by side, each thread in a table of its own; a group's rows are still
+    // added in row order.
     std::vector<char> merged = numeric::OnHugePages<char>(size_t(n) + 1, 0);
-    for (size_t g = 0; g < groups; ++g) {
+    numeric::ParallelFor(int32_t(groups), [&](int32_t group) {
+        const size_t g = size_t(group);
         const size_t count = start[g + 1] - start[g];
-        if (count < 2) continue;
+        if (count < 2) return;
         int bits = 4;
         while ((size_t(1) << bits) < 2 * count) ++bits;
         const size_t mask = (size_t(1) << bits) - 1;
+        thread_local std::vector<Dealt> table;
+        if (table.size() < mask + 1) table.resize(mask + 1);
         std::fill(table.begin(), table.begin() + std::ptrdiff_t(mask + 1), Dealt{0, 0});
         for (size_t e = start[g]; e < start[g + 1]; ++e) {
             const auto [r, key] = dealt[e];
@@ -210,7 +212,7 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
             }
             if (!found) table[at] = {r, key};
         }
-    }
+    });
     std::vector<int32_t> rows;
     numeric::ReserveOnHugePages(rows, size_t(n));
     for (int32_t r = 1; r <= n; ++r)

@@ -1284,74 +1284,78 @@ TEST(GlmStatistics, PreparationKeepsCompleteRowsAndMovesProportionsOffTheEnds) {
 // replaces: the same rows kept, the same sums in the same order. The patterns repeat, -0 meets
 // 0, some rows are weighted or incomplete, and a NaN equals nothing.
 TEST(GlmStatistics, MergedPatternsAreThoseOfEveryPairCompared) {
-    const double M = MissingValue;
-    const int32_t n = 600;
-    std::vector<std::vector<double>> base(3, std::vector<double>(size_t(n) + 1, 1.0));
-    std::vector<std::vector<double>> x(2, std::vector<double>(size_t(n) + 1, 0.0));
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t mod) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % mod;
-    };
-    for (int32_t r = 1; r <= n; ++r) {
-        base[0][size_t(r)] = 1 + next(3);
-        base[1][size_t(r)] = next(2) * 0.1 + next(2);
-        x[0][size_t(r)] = double(next(5)) - 2;
-        x[1][size_t(r)] = next(4) * 0.25;
-        if (x[0][size_t(r)] == 0 && next(2) == 0) x[0][size_t(r)] = -0.0;
-        if (next(17) == 0) base[2][size_t(r)] = 2;
-        if (next(19) == 0) base[2][size_t(r)] = M;
-        if (next(23) == 0) x[1][size_t(r)] = M;
-        if (next(29) == 0) base[1][size_t(r)] = M;
-        if (next(31) == 0) x[0][size_t(r)] = std::nan("");
-    }
-    auto complete = [](const std::vector<std::vector<double>>& b,
-                       const std::vector<std::vector<double>>& c, int32_t r) {
-        if (b[0][size_t(r)] == MissingValue || b[1][size_t(r)] == MissingValue) return false;
-        for (const auto& col : c)
-            if (col[size_t(r)] == MissingValue) return false;
-        return true;
-    };
-    std::vector<std::vector<double>> expected = base;
-    std::vector<bool> merged(size_t(n) + 1, false);
-    for (int32_t a = 1; a < n; ++a) {
-        if (merged[size_t(a)] || expected[2][size_t(a)] != 1 || !complete(expected, x, a)) continue;
-        for (int32_t b = a + 1; b <= n; ++b) {
-            if (merged[size_t(b)] || expected[2][size_t(b)] != 1 || !complete(expected, x, b))
-                continue;
-            bool same = true;
-            for (const auto& col : x) same = same && col[size_t(a)] == col[size_t(b)];
-            if (!same) continue;
-            expected[0][size_t(a)] += expected[0][size_t(b)];
-            expected[1][size_t(a)] += expected[1][size_t(b)];
-            merged[size_t(b)] = true;
+    // One block of rows in one group, and several of each, worked side by side.
+    for (const int32_t n : {600, 10000}) {
+        SCOPED_TRACE(n);
+        const double M = MissingValue;
+        std::vector<std::vector<double>> base(3, std::vector<double>(size_t(n) + 1, 1.0));
+        std::vector<std::vector<double>> x(2, std::vector<double>(size_t(n) + 1, 0.0));
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t mod) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % mod;
+        };
+        for (int32_t r = 1; r <= n; ++r) {
+            base[0][size_t(r)] = 1 + next(3);
+            base[1][size_t(r)] = next(2) * 0.1 + next(2);
+            x[0][size_t(r)] = double(next(5)) - 2;
+            x[1][size_t(r)] = next(4) * 0.25;
+            if (x[0][size_t(r)] == 0 && next(2) == 0) x[0][size_t(r)] = -0.0;
+            if (next(17) == 0) base[2][size_t(r)] = 2;
+            if (next(19) == 0) base[2][size_t(r)] = M;
+            if (next(23) == 0) x[1][size_t(r)] = M;
+            if (next(29) == 0) base[1][size_t(r)] = M;
+            if (next(31) == 0) x[0][size_t(r)] = std::nan("");
         }
-    }
-    std::vector<int32_t> expectedRows;
-    for (int32_t r = 1; r <= n; ++r)
-        if (!merged[size_t(r)]) expectedRows.push_back(r);
-    const std::vector<int32_t> rows = MergeCovariatePatterns(base[0], base[1], base[2], x, n);
-    ASSERT_EQ(rows, expectedRows);
-    EXPECT_LT(rows.size(), size_t(n) / 2);
-    for (int32_t r : rows) {
-        EXPECT_EQ(base[0][size_t(r)], expected[0][size_t(r)]) << r;
-        EXPECT_EQ(base[1][size_t(r)], expected[1][size_t(r)]) << r;
-    }
-    // The window's columns: the kept rows from element 1, their numbers last, 0 below them.
-    const std::vector<std::vector<double>> columns = GlmWindowColumns(base, x, rows, n);
-    ASSERT_EQ(columns.size(), 6U);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const size_t r = size_t(rows[i]);
-        for (size_t c = 0; c < 3; ++c) EXPECT_EQ(columns[c][i + 1], base[c][r]);
-        EXPECT_TRUE(columns[3][i + 1] == x[0][r] || std::isnan(x[0][r]));
-        EXPECT_EQ(columns[4][i + 1], x[1][r]);
-        EXPECT_EQ(columns[5][i + 1], double(r));
-    }
-    for (const auto& column : columns) {
-        ASSERT_EQ(column.size(), size_t(n) + 1);
-        EXPECT_EQ(column[0], 0);
-        EXPECT_TRUE(std::all_of(column.begin() + std::ptrdiff_t(rows.size()) + 1, column.end(),
-                                [](double v) { return v == 0; }));
+        auto complete = [](const std::vector<std::vector<double>>& b,
+                           const std::vector<std::vector<double>>& c, int32_t r) {
+            if (b[0][size_t(r)] == MissingValue || b[1][size_t(r)] == MissingValue) return false;
+            for (const auto& col : c)
+                if (col[size_t(r)] == MissingValue) return false;
+            return true;
+        };
+        std::vector<std::vector<double>> expected = base;
+        std::vector<bool> merged(size_t(n) + 1, false);
+        for (int32_t a = 1; a < n; ++a) {
+            if (merged[size_t(a)] || expected[2][size_t(a)] != 1 || !complete(expected, x, a))
+                continue;
+            for (int32_t b = a + 1; b <= n; ++b) {
+                if (merged[size_t(b)] || expected[2][size_t(b)] != 1 || !complete(expected, x, b))
+                    continue;
+                bool same = true;
+                for (const auto& col : x) same = same && col[size_t(a)] == col[size_t(b)];
+                if (!same) continue;
+                expected[0][size_t(a)] += expected[0][size_t(b)];
+                expected[1][size_t(a)] += expected[1][size_t(b)];
+                merged[size_t(b)] = true;
+            }
+        }
+        std::vector<int32_t> expectedRows;
+        for (int32_t r = 1; r <= n; ++r)
+            if (!merged[size_t(r)]) expectedRows.push_back(r);
+        const std::vector<int32_t> rows = MergeCovariatePatterns(base[0], base[1], base[2], x, n);
+        ASSERT_EQ(rows, expectedRows);
+        EXPECT_LT(rows.size(), size_t(n) / 2);
+        for (int32_t r : rows) {
+            EXPECT_EQ(base[0][size_t(r)], expected[0][size_t(r)]) << r;
+            EXPECT_EQ(base[1][size_t(r)], expected[1][size_t(r)]) << r;
+        }
+        // The window's columns: the kept rows from element 1, their numbers last, 0 below them.
+        const std::vector<std::vector<double>> columns = GlmWindowColumns(base, x, rows, n);
+        ASSERT_EQ(columns.size(), 6U);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const size_t r = size_t(rows[i]);
+            for (size_t c = 0; c < 3; ++c) EXPECT_EQ(columns[c][i + 1], base[c][r]);
+            EXPECT_TRUE(columns[3][i + 1] == x[0][r] || std::isnan(x[0][r]));
+            EXPECT_EQ(columns[4][i + 1], x[1][r]);
+            EXPECT_EQ(columns[5][i + 1], double(r));
+        }
+        for (const auto& column : columns) {
+            ASSERT_EQ(column.size(), size_t(n) + 1);
+            EXPECT_EQ(column[0], 0);
+            EXPECT_TRUE(std::all_of(column.begin() + std::ptrdiff_t(rows.size()) + 1, column.end(),
+                                    [](double v) { return v == 0; }));
+        }
     }
 }
 
