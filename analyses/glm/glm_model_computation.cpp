@@ -54,7 +54,7 @@ struct Cells {
 };
 
 // The observation fields both models share; complete(r) says whether row r is used and
-// take(r) stores its response and trials.
+// take(r, j) stores its response and trials as observation j (from 0).
 template <class Complete, class Take>
 bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOptions& o,
                  int32_t& dropped, Complete complete, Take take) {
@@ -69,36 +69,55 @@ bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOption
     s.Precision = o.precision;
     s.Labels.assign(size_t(m) + 1, QString());
     for (int32_t k = 1; k <= m; ++k) s.Labels[size_t(k)] = RecordTitle(d, k + 2);
-    // Sized once for the rows given, so that each is written once; a row's predictors are read
-    // once, into a row of its own that the design takes when none is missing. The design is
-    // not sized first: at a million rows its zeros alone are 80 MB of writes.
-    numeric::ReserveOnHugePages(s.Trials, size_t(n));
-    numeric::ReserveOnHugePages(s.Responses, size_t(n));
-    numeric::ReserveOnHugePages(s.PriorWeights, size_t(n));
-    numeric::ReserveOnHugePages(s.SourceRows, size_t(n));
-    numeric::ReserveOnHugePages(s.Design, size_t(n) * size_t(m));
     std::vector<Cells> predictors;
     for (int32_t c = 3; c <= m + 2; ++c) predictors.emplace_back(d, c);
     const Cells weights(d, 2), numbers(d, m + 3);
-    std::vector<double> row(static_cast<size_t>(m));
-    int32_t j = 0;
-    for (int32_t r = 1; r <= n; ++r) {
-        bool ok = complete(r);
-        if (s.UseWeights && weights[r] == MissingValue) ok = false;
-        for (size_t c = 0; c < predictors.size() && ok; ++c) {
-            row[c] = predictors[c][r];
-            ok = row[c] != MissingValue;
+    // The rows in pieces side by side: each piece's used rows counted first, then written where
+    // the pieces before it end, so that the observations keep the rows' order.
+    constexpr int32_t kPieceRows = 4096;
+    const int32_t pieces = (n + kPieceRows - 1) / kPieceRows;
+    std::vector<char> used(size_t(n) + 1, 0);
+    std::vector<int32_t> starts(size_t(pieces) + 1, 0);
+    numeric::ParallelFor(pieces, [&](int32_t t) {
+        const int32_t first = 1 + t * kPieceRows, last = std::min(n, first + kPieceRows - 1);
+        int32_t count = 0;
+        for (int32_t r = first; r <= last; ++r) {
+            bool ok = complete(r);
+            if (s.UseWeights && weights[r] == MissingValue) ok = false;
+            for (size_t c = 0; c < predictors.size() && ok; ++c)
+                ok = predictors[c][r] != MissingValue;
+            used[size_t(r)] = ok;
+            count += ok;
         }
-        if (!ok) continue;
-        s.Design.insert(s.Design.end(), row.begin(), row.end());
-        ++j;
-        take(r);
-        s.PriorWeights.push_back(s.UseWeights ? weights[r] : 1.0);
-        const double number = numbers[r];
-        s.SourceRows.push_back(
-            number != MissingValue && number > 0 ? int32_t(std::nearbyint(number)) : r);
-    }
+        starts[size_t(t) + 1] = count;
+    });
+    for (int32_t t = 0; t < pieces; ++t) starts[size_t(t) + 1] += starts[size_t(t)];
+    const int32_t j = starts[size_t(pieces)];
+    numeric::ReserveOnHugePages(s.Trials, size_t(j));
+    numeric::ReserveOnHugePages(s.Responses, size_t(j));
+    numeric::ReserveOnHugePages(s.PriorWeights, size_t(j));
+    numeric::ReserveOnHugePages(s.SourceRows, size_t(j));
+    numeric::ReserveOnHugePages(s.Design, size_t(j) * size_t(m));
+    s.Trials.resize(size_t(j));
+    s.Responses.resize(size_t(j));
+    s.PriorWeights.resize(size_t(j));
+    s.SourceRows.resize(size_t(j));
     s.Design.resize(size_t(j) * size_t(m));
+    numeric::ParallelFor(pieces, [&](int32_t t) {
+        const int32_t first = 1 + t * kPieceRows, last = std::min(n, first + kPieceRows - 1);
+        int32_t at = starts[size_t(t)];
+        for (int32_t r = first; r <= last; ++r) {
+            if (!used[size_t(r)]) continue;
+            double* row = s.Design.data() + size_t(at) * size_t(m);
+            for (size_t c = 0; c < predictors.size(); ++c) row[c] = predictors[c][r];
+            take(r, at);
+            s.PriorWeights[size_t(at)] = s.UseWeights ? weights[r] : 1.0;
+            const double number = numbers[r];
+            s.SourceRows[size_t(at)] =
+                number != MissingValue && number > 0 ? int32_t(std::nearbyint(number)) : r;
+            ++at;
+        }
+    });
     dropped = n - j;
     s.ObservationCount = j;
     return true;
@@ -274,14 +293,14 @@ bool PrepareLogisticData(GlmModelState& s, const GlmLaunchData& d, const GlmLaun
     const bool ok = PrepareRows(
         s, d, o, dropped,
         [&](int32_t r) { return totals[r] != MissingValue && responders[r] != MissingValue; },
-        [&](int32_t r) {
+        [&](int32_t r, int32_t j) {
             const double trials = totals[r];
             double y = responders[r];
             // No observed proportion is exactly 0 or 1.
             if (y == 0) y = kEps;
             if (y == trials) y = trials - kEps;
-            s.Trials.push_back(trials);
-            s.Responses.push_back(y);
+            s.Trials[size_t(j)] = trials;
+            s.Responses[size_t(j)] = y;
         });
     if (ok) s.Labels[0] = RecordTitle(d, 1);
     return ok;
@@ -302,18 +321,25 @@ bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunc
         s, d, o, dropped,
         [&](int32_t r) {
             if (events[r] == MissingValue || exposures[r] == MissingValue) return false;
-            if (!exposure || exposures[r] > 0) return true;
-            // Counted as a zero exposure only when nothing else of the row is missing.
+            return !exposure || exposures[r] > 0;
+        },
+        [&](int32_t r, int32_t j) {
+            s.Responses[size_t(j)] = events[r];
+            s.Trials[size_t(j)] = exposure ? exposures[r] : 1.0;
+        });
+    if (ok && exposure) {
+        // A row left out for its exposure counts as a zero exposure only when nothing else of
+        // it is missing.
+        const int32_t n = std::max((*d.records)[0].N, 0);
+        for (int32_t r = 1; r <= n; ++r) {
+            if (events[r] == MissingValue || exposures[r] == MissingValue || exposures[r] > 0)
+                continue;
             bool complete = !(o.weights && Cell(d, 2, r) == MissingValue);
             for (int32_t c = 3; c <= std::max(d.lastColumn - 2, 0) + 2 && complete; ++c)
                 complete = Cell(d, c, r) != MissingValue;
             if (complete) ++zeroExposures;
-            return false;
-        },
-        [&](int32_t r) {
-            s.Responses.push_back(events[r]);
-            s.Trials.push_back(exposure ? exposures[r] : 1.0);
-        });
+        }
+    }
     if (ok) {
         s.Labels[0] = RecordTitle(d, 0);
         s.ExposureGiven = exposure;

@@ -1239,6 +1239,47 @@ TEST(GlmStatistics, PredictedLogitVarianceKeepsItsDigitsFarFromZero) {
     }
 }
 
+// Rows in several pieces keep their order: every complete row once, its design row, response
+// and number where the rows before it end; the zero exposures counted over all of them.
+TEST(GlmStatistics, PreparationOfManyRowsKeepsTheirOrder) {
+    const double M = MissingValue;
+    const int32_t n = 10000;
+    // Events, exposure, weights, two predictors, the row number.
+    std::vector<std::vector<double>> columns(6, std::vector<double>(size_t(n) + 1, 0.0));
+    for (int32_t r = 1; r <= n; ++r) {
+        columns[0][size_t(r)] = r % 5;
+        columns[1][size_t(r)] = r % 13 == 0 ? 0 : 1 + r % 3;  // zero exposures
+        columns[2][size_t(r)] = 1;
+        columns[3][size_t(r)] = r % 7 == 0 ? M : r * 0.5;
+        columns[4][size_t(r)] = r % 11 == 0 ? M : -r;
+        columns[5][size_t(r)] = r;
+    }
+    std::vector<worksheet::ColumnRecord> records(6);
+    records[0].N = n;
+    const GlmLaunchData data{&columns, &records, 4};
+    GlmModelState s;
+    int32_t dropped = 0, zeroExposures = 0;
+    ASSERT_TRUE(PreparePoissonData(s, data, {true, 1e-7, false, true}, dropped, zeroExposures));
+    std::vector<int32_t> rows;
+    int32_t zeros = 0;
+    for (int32_t r = 1; r <= n; ++r) {
+        const bool complete = r % 7 != 0 && r % 11 != 0;
+        if (complete && r % 13 != 0) rows.push_back(r);
+        if (complete && r % 13 == 0) ++zeros;
+    }
+    EXPECT_EQ(s.SourceRows, rows);
+    EXPECT_EQ(dropped, n - int32_t(rows.size()));
+    EXPECT_EQ(zeroExposures, zeros);
+    ASSERT_EQ(s.Design.size(), 2 * rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int32_t r = rows[i];
+        ASSERT_EQ(s.Design[2 * i], r * 0.5) << r;
+        ASSERT_EQ(s.Design[2 * i + 1], -r) << r;
+        ASSERT_EQ(s.Responses[i], r % 5) << r;
+        ASSERT_EQ(s.Trials[i], 1 + r % 3) << r;
+    }
+}
+
 TEST(GlmStatistics, PreparationKeepsCompleteRowsAndMovesProportionsOffTheEnds) {
     const double M = MissingValue;
     // Columns: subjects (or events), responders (or exposure), weights, one predictor, the
