@@ -12,8 +12,11 @@ namespace korvane::numeric {
 
 // Arrays below this size are left to the small pages: their faults cost little.
 inline constexpr std::size_t kHugePageAdviceBytes = std::size_t{4} << 20;
+// Arrays of this size or more have their pages laid when they are made.
+inline constexpr std::size_t kPopulateBytes = std::size_t{256} << 10;
 
-// Advice only, so a system without huge pages (or one that refuses) changes nothing.
+// Advice only, so a system without huge pages (or one that refuses) changes nothing; the pages
+// of an array of kPopulateBytes or more are laid at once, in pieces side by side.
 void AdviseHugePages(const void* data, std::size_t bytes);
 
 // Room for n elements, advised before any of it is touched.
