@@ -153,8 +153,12 @@ int32_t ParallelWorkers() { return std::min(Processors(), workerLimit.load()); }
 
 void ParallelFor(int32_t count, const std::function<void(int32_t)>& task) {
     if (count <= 0) return;
+    if (count == 1) {
+        task(0);
+        return;
+    }
     const int32_t helpers = std::min(ParallelWorkers(), count) - 1;
-    if (count == 1 || helpers <= 0 || insideTask) {
+    if (helpers <= 0 || insideTask) {
         RunInOrder(count, task);
         return;
     }
