@@ -30,8 +30,8 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
     // The pages laid now, in pieces side by side: the system clears each page it lays, and the
     // first touches of a large array one page after another, each a fault, were a large part
     // of a fit's time.
-    const std::uintptr_t piece = bytes >= (std::size_t{16} << 20) ? std::uintptr_t{2} << 20
-                                                                   : std::uintptr_t{256} << 10;
+    const std::uintptr_t piece =
+        bytes >= (std::size_t{16} << 20) ? std::uintptr_t{2} << 20 : std::uintptr_t{256} << 10;
     const auto pieces = int32_t((end - start + piece - 1) / piece);
     ParallelFor(pieces, [&](int32_t i) {
         const std::uintptr_t from = start + std::uintptr_t(i) * piece;
