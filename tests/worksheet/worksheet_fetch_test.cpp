@@ -135,6 +135,19 @@ TEST_F(WorksheetTest, NumericFetchOfSeveralColumnsAndItsFailures) {
     ReleaseAnalysisData();
     EXPECT_EQ(dialogs::ScreenPointer(), 0);
 
+    // In place (mode 2), each column keeps its own count, sum and rows.
+    book.setSelection(1, 1, 10, 1);
+    book.addSelection(1, 3, 10, 3);
+    ASSERT_TRUE(FetchWorksheetData(2, 1, 2, "Select DATA", false));
+    EXPECT_EQ(d.ColumnRecords[0].N, 10);
+    EXPECT_EQ(d.ColumnRecords[1].N, 6);
+    EXPECT_EQ(d.ColumnRecords[0].Sum, 55);
+    EXPECT_EQ(d.ColumnRecords[1].Sum, 210);
+    EXPECT_EQ(d.DataMatrix[0][10], 10);
+    EXPECT_EQ(d.DataMatrix[1][6], 60);
+    EXPECT_EQ(d.DataMatrix[1][7], M);
+    ReleaseAnalysisData();
+
     // A text-only second column in mode 1: the message after the first column was read.
     book.setSelection(1, 1, 3, 1);
     book.addSelection(1, 4, 3, 4);
