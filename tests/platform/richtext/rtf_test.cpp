@@ -524,6 +524,18 @@ public:
     }
 };
 
+// The largest difference of one colour channel between two images of one size.
+int LargestChannelDifference(const QImage& one, const QImage& other) {
+    int worst = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    return worst;
+}
+
 TEST(RtfPictures, RepaintsShowTheSamePixelsAsPlayingTheMetafile) {
     // Antialiased circles, a slanted line and text: edges that fall between pixels.
     metafile::WmfRecorder rec(300, 200);
@@ -575,13 +587,7 @@ TEST(RtfPictures, RepaintsShowTheSamePixelsAsPlayingTheMetafile) {
             p.setTransform(at);
             wmf.play(p, placed->rect);
         }
-        int worst = 0;
-        for (int y = 0; y < played.height(); ++y)
-            for (int x = 0; x < played.width(); ++x) {
-                const QRgb a = again.pixel(x, y), b = played.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            }
+        const int worst = LargestChannelDifference(again, played);
         // The played pixels are laid over the page as the records would be: the same picture,
         // at most a unit of rounding apart where an antialiased edge is blended twice.
         EXPECT_LE(worst, 1);
@@ -610,13 +616,7 @@ TEST(RtfPictures, RepaintsShowTheSamePixelsAsPlayingTheMetafile) {
             return img;
         };
         const QImage shown = drawn(true), played = drawn(false);
-        int worst = 0;
-        for (int y = 0; y < played.height(); ++y)
-            for (int x = 0; x < played.width(); ++x) {
-                const QRgb a = shown.pixel(x, y), b = played.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            }
+        const int worst = LargestChannelDifference(shown, played);
         EXPECT_LE(worst, 1);
     }
 }
